@@ -13,6 +13,14 @@
 
 namespace {
 
+// Set by the library's destructor function. Unloading the library runs that
+// before the destructors of its static objects; the end of the process runs
+// it after them, from exit's last handler. So the module's destructor sees it
+// set on an unload and clear on an exit.
+bool gUnloading = false;
+
+__attribute__((destructor)) void Unloading() { gUnloading = true; }
+
 struct TModule {
     QPointer<kelmira::TForm1> form;
 
@@ -23,9 +31,11 @@ struct TModule {
 
     // Unloading the library ends the window: nothing the library made may
     // outlive its code. A window is only deleted while the application it
-    // belongs to still exists.
+    // belongs to runs on: not once it has begun to end, nor by an exit() that
+    // comes while it is up, whose handlers take Qt's own statics down before
+    // this one.
     ~TModule() {
-        if (form && QCoreApplication::instance()) Destroy();
+        if (form && gUnloading && QCoreApplication::instance() && !QCoreApplication::closingDown()) Destroy();
     }
 };
 

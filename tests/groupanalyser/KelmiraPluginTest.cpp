@@ -29,10 +29,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -849,6 +851,28 @@ TEST_F(KelmiraTest, HostWindowDestroyedBeforeUnload) {
     EXPECT_TRUE(form_.isNull()); // went with its owner
     lib_.reset();
     EXPECT_FALSE(Mapped());
+}
+
+// A process ended by exit() while the application is up (libX11 and Qt's X11
+// platform do so when the display goes; so may any library) runs the static
+// destructors while Qt's own statics are being taken down: the module object
+// leaves its window alone then. A file dialog shown and closed first makes Qt
+// statics that go before the module's.
+TEST_F(KelmiraTest, AnExitWhileTheApplicationIsUpLeavesTheWindowAlone) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            Cmd("SHOW");
+            {
+                QFileDialog dialog(form_);
+                dialog.show();
+                QCoreApplication::processEvents();
+                dialog.reject();
+            }
+            QObject::connect(form_.data(), &QObject::destroyed, [] { std::fputs("window deleted\n", stderr); });
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), ::testing::Not(::testing::HasSubstr("window deleted")));
 }
 
 TEST_F(KelmiraTest, WithoutHostWindowTheWindowHasNoParent) {
