@@ -34,6 +34,7 @@ void OrvaneApp::CreateWindows() {
     forms_.dopt = new TDOPT(*main_);
     forms_.fsi = new TFSI(*main_, env_);
     forms_.dfreq = new TDFREQ(*main_);
+    created_ = true;
 }
 
 int OrvaneApp::Run() {
@@ -63,6 +64,10 @@ void OrvaneApp::RequestClose() {
         if (QThread::currentThread()->loopLevel() > 1) RequestClose();
         else main_->close();
     });
+}
+
+void OrvaneApp::CloseNow() {
+    if (created_ && main_) main_->close();
 }
 
 AppEnv SystemEnv::Make(const std::string& programPath, const std::vector<std::string>& args) {

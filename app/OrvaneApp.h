@@ -42,6 +42,11 @@ public:
     // message loop runs it: at once when it is running, when the start-up is
     // complete when it is not, and once any box still on the stack has gone.
     void RequestClose();
+    // Closes the main window the ordinary way at once, from wherever the
+    // program is, a box's loop included: for an end that cannot wait for the
+    // loop to come back. Nothing before the windows are all made: a start-up
+    // cut short has loaded nothing a save should keep.
+    void CloseNow();
 
     AppEnv& Env() { return env_; }
     AppForms& Forms() { return forms_; }
@@ -52,6 +57,7 @@ private:
     std::unique_ptr<TForm1> main_;
     bool closeRequested_ = false;
     bool running_ = false;
+    bool created_ = false;
 };
 
 // The environment of the real program: system clock, Qt timers, the desktop.

@@ -1,3 +1,4 @@
+#include "DisplayLoss.h"
 #include "GpWrap.h"
 #include "OrvaneApp.h"
 #include "SockLib.h"
@@ -38,6 +39,16 @@ int main(int argc, char** argv) {
             program.RequestClose();
         });
     }
+    // The display going away (a closed remote session, a dead X server) ends
+    // the program as a close does, boxes up or not: the loops they run never
+    // come back, so the close runs from where the loss is found.
+    orvane::DisplayLoss displayLoss({orvane::DisplayLoss::ApplicationConnectionBroken,
+                                     [&] {
+                                         system.modal.CancelAll();
+                                         program.CloseNow();
+                                     },
+                                     orvane::DisplayLoss::EndProcess});
+    displayLoss.Watch(orvane::DisplayLoss::ApplicationDisplay());
     program.CreateWindows();
     return program.Run();
 }

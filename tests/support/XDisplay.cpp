@@ -135,6 +135,24 @@ rm -rf "$1"
 
 } // namespace
 
+bool XDisplay::KillServer() {
+    if (server_ <= 0) return false;
+    ::kill(server_, SIGKILL);
+    int status = 0;
+    ::waitpid(server_, &status, 0);
+    server_ = -1;
+    // openbox ends by itself once its connection is gone.
+    const auto deadline = Clock::now() + kStopTimeout;
+    bool gone = manager_ <= 0;
+    while (!gone && Clock::now() < deadline) {
+        gone = Exited(manager_);
+        if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (gone) manager_ = -1;
+    else Stop(manager_);
+    return gone;
+}
+
 bool XDisplay::Available() { return OnPath("Xvfb") && OnPath("openbox"); }
 
 XDisplay::XDisplay(int width, int height) {

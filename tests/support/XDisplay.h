@@ -26,6 +26,11 @@ public:
     // The programs' logs and marks.
     const std::string& Folder() const { return dir_; }
 
+    // The X server dies at once, as one does when a remote session is
+    // closed; the window manager loses it too and goes. True when both have
+    // ended within a few seconds.
+    bool KillServer();
+
 private:
     bool StartReaper();
     void ReapWithUs(pid_t pid);

@@ -1,0 +1,95 @@
+// A plug-in that writes down every command it gets, one line each, to the
+// file ORVANE_TEST_COMMAND_LOG names, and that does what a user would once
+// the start-up is done, as ORVANE_TEST_ACTION says:
+//   "filedialog": opens "Play File..." and cancels its dialog;
+//   "record": clicks REC.
+// "ACTION done" follows in the log once that is over (for "record", once five
+// groups passed after REC, so the recording holds some).
+#include <orvane/plugin.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+
+#define EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+QPointer<QWidget> gHost;
+bool gActed = false;
+int gGroupsSinceRec = -1;
+
+// Straight to the file: the program may end without flushing anything.
+void Log(const std::string& line) {
+    const char* file = std::getenv("ORVANE_TEST_COMMAND_LOG");
+    if (!file || !*file) return;
+    const int fd = ::open(file, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    const std::string text = line + "\n";
+    [[maybe_unused]] const ssize_t n = ::write(fd, text.data(), text.size());
+    ::close(fd);
+}
+
+void OpenAndCancelAFileDialog() {
+    auto* action = gHost ? gHost->findChild<QAction*>("PlayFile1") : nullptr;
+    if (!action) return Log("ACTION failed: no Play File...");
+    // The dialog runs its own loop inside trigger(); the timer ends it.
+    auto* closer = new QTimer(qApp);
+    QObject::connect(closer, &QTimer::timeout, closer, [closer] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            dialog->reject();
+            closer->deleteLater();
+        }
+    });
+    closer->start(100);
+    action->trigger();
+    Log("ACTION done");
+}
+
+// A left click in the middle of the button, as the mouse makes one.
+void ClickRec() {
+    auto* rec = gHost ? gHost->findChild<QWidget*>("BBREC") : nullptr;
+    if (!rec) return Log("ACTION failed: no REC");
+    const QPointF at = QRectF(rec->rect()).center();
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, at, rec->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(rec, &event);
+    }
+    gGroupsSinceRec = 0;
+}
+
+void Act() {
+    const std::string action = std::getenv("ORVANE_TEST_ACTION") ? std::getenv("ORVANE_TEST_ACTION") : "";
+    if (action == "filedialog") OpenAndCancelAFileDialog();
+    else if (action == "record") ClickRec();
+}
+
+} // namespace
+
+EXPORT intptr_t Initialize(intptr_t appWindow, TValueTable*) {
+    gHost = reinterpret_cast<QWidget*>(appWindow);
+    return 0;
+}
+
+EXPORT void Command(const char* command, const char* parameter) {
+    Log(std::string(command) + "\t" + parameter);
+    // The workspace is opened during the start-up; the action waits for the
+    // program's loop.
+    if (std::string(command) == "OPENWORKSPACE" && !gActed) {
+        gActed = true;
+        QTimer::singleShot(500, qApp, Act);
+    }
+}
+
+EXPORT void RDSGroup(const TRDSGroupRec*) {
+    if (gGroupsSinceRec >= 0 && ++gGroupsSinceRec == 5) Log("ACTION done");
+}
