@@ -62,8 +62,10 @@ TEST_F(SourceDialogTest, MixerStartsTheFirstToolThatRunsOrNamesWhatIsMissing) {
         {{"pavucontrol", "x-terminal-emulator"},
          {"pavucontrol", "x-terminal-emulator"},
          "Can't find pavucontrol, or a terminal (x-terminal-emulator) to run alsamixer in. " + advice},
+        // A terminal alone would start and end at once, showing nothing.
+        {{"pavucontrol", "alsamixer"}, {"pavucontrol"}, "Can't find pavucontrol or alsamixer. " + settings + "."},
         {{"pavucontrol", "x-terminal-emulator", "alsamixer"},
-         {"pavucontrol", "x-terminal-emulator"},
+         {"pavucontrol"},
          "Can't find pavucontrol or alsamixer. " + settings + "."},
     };
     TDSRC& dialog = Start();
