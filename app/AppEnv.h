@@ -27,8 +27,9 @@ struct AppEnv {
     std::function<std::unique_ptr<IPluginLoader>()> pluginLoader;
     // File-type registration; the current user's XDG folders when null.
     IFileTypes* fileTypes = nullptr;
-    // Raises the process priority as far as the system allows; none when null.
-    std::function<void()> raisePriority;
+    // Raises the process priority; why it could not, or empty when it did.
+    // None when null.
+    std::function<std::string()> raisePriority;
     std::function<void(int ms)> sleep; // the program's fixed waits; empty: really wait
     // The device library the device link talks through; none: it cannot open.
     IDeviceLibrary* deviceLibrary = nullptr;

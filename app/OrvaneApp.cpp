@@ -13,6 +13,9 @@
 #include <QThread>
 #include <QTimer>
 
+#include <cerrno>
+#include <cstring>
+
 #include <sys/resource.h>
 
 namespace orvane {
@@ -81,8 +84,14 @@ AppEnv SystemEnv::Make(const std::string& programPath, const std::vector<std::st
     env.modal = &modal;
     deviceLibrary = DravonDevice::Load(ProgramFolderOf(programPath) + "libdravon.so");
     env.deviceLibrary = deviceLibrary.get();
-    // Best effort: without the right to lower the nice value it stays as it is.
-    env.raisePriority = [] { ::setpriority(PRIO_PROCESS, 0, -10); };
+    // Without the right to lower the nice value it stays as it is, and the
+    // reason is told; a value already lower is kept.
+    env.raisePriority = []() -> std::string {
+        errno = 0;
+        const int now = ::getpriority(PRIO_PROCESS, 0);
+        if (errno == 0 && now <= -10) return {};
+        return ::setpriority(PRIO_PROCESS, 0, -10) == 0 ? std::string() : std::strerror(errno);
+    };
     return env;
 }
 

@@ -1138,7 +1138,12 @@ void TForm1::WindowAndScreenArea(QSize& frame, QRect& area) const {
 }
 
 void TForm1::ApplyPriorityAndOnTop(bool highPriority, bool onTop) {
-    if (highPriority && env_.raisePriority) env_.raisePriority();
+    if (highPriority && env_.raisePriority) {
+        const std::string refused = env_.raisePriority();
+        // Each workspace opened asks again; the reason is told once.
+        if (!refused.empty() && !priorityRefusalTold_) Show(kPriorityRefused + refused);
+        priorityRefusalTold_ = priorityRefusalTold_ || !refused.empty();
+    }
     if (onTop && !(windowFlags() & Qt::WindowStaysOnTopHint)) {
         const bool shown = isVisible();
         setWindowFlag(Qt::WindowStaysOnTopHint, true);

@@ -59,6 +59,8 @@ class TForm1 : public QMainWindow,
     Q_OBJECT
 public:
     static constexpr int kSourceSerial = 0, kSourceSoundCard = 1, kSourceDevice = 2, kSourceNone = 3;
+    // "High priority *" ticked and refused by the system: the reason follows.
+    static constexpr const char* kPriorityRefused = "Can't raise the program's priority: ";
 
     TForm1(AppEnv& env, AppForms& forms);
     ~TForm1() override;
@@ -413,6 +415,7 @@ private:
     std::unique_ptr<ITimer> timerFirstStart_;
     std::unique_ptr<ITimer> timerStatus_;
     bool autoHint_ = true;
+    bool priorityRefusalTold_ = false;
 
     // The source number is part of the source settings.
     SourceSettings source_;

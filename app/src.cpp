@@ -183,10 +183,12 @@ void TDSRC::BMIXClick() {
     IShell& shell = *main_.Env().shell;
     // PulseAudio's volume control where it runs, else ALSA's mixer in a terminal.
     if (shell.StartDetached("pavucontrol", {"--tab=4"})) return;
-    if (shell.StartDetached("x-terminal-emulator", {"-e", "alsamixer", "-V", "capture"})) return;
+    // The terminal starts whether its command can or not, and ends at once
+    // when it cannot: alsamixer is looked for first.
+    const bool alsamixer = shell.Installed("alsamixer");
+    if (alsamixer && shell.StartDetached("x-terminal-emulator", {"-e", "alsamixer", "-V", "capture"})) return;
     // Name what is missing: with alsamixer installed, the lack is a terminal.
     // The advice names only what the user can still run.
-    const bool alsamixer = shell.Installed("alsamixer");
     std::string text = "Can't start pavucontrol or alsamixer. ";
     if (!alsamixer)
         text = "Can't find pavucontrol or alsamixer. ";

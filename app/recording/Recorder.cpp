@@ -52,13 +52,14 @@ void Recorder::BBRECClick() {
         name = ResolveInFolder(dialogName_, host_.DocumentsFolder());
     }
     kind_ = Upper(ExtensionOf(name)) == ".SMP" ? kSample : kText;
-    std::string notice;
+    std::string notice, noticeName;
     std::error_code ec;
     // A sample file cannot be appended to: only a name the user confirmed in
     // the save dialog may overwrite one.
     if (kind_ == kSample && useDefaultName_ && std::filesystem::exists(name, ec)) {
         name = NumberedFreeName(name);
-        notice = "The file exists; recording to " + WithoutFolder(name);
+        noticeName = WithoutFolder(name);
+        notice = "The file exists; recording to " + noticeName;
     }
     MakeDocumentsFolderFor(name, host_.DocumentsFolder());
     fileName_ = name;
@@ -84,7 +85,7 @@ void Recorder::BBRECClick() {
         return;
     }
     host_.RecordingChanged();
-    if (!notice.empty()) host_.Show(notice);
+    if (!notice.empty()) host_.ShowNaming(notice, noticeName);
 
     if (options.TimeMachineEnabled()) {
         while (Recording() && RecBufferLength() > 0) {

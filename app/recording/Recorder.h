@@ -20,6 +20,9 @@ class IRecorderHost {
 public:
     virtual ~IRecorderHost() = default;
     virtual void Show(const std::string& message) = 0; // status line
+    // The status line with a message that names `name`: where the whole
+    // would not fit, the name is shortened in its middle.
+    virtual void ShowNaming(const std::string& message, const std::string& /*name*/) { Show(message); }
     virtual bool Playing() const = 0;
     virtual int SourceNumber() const = 0; // 0..3, 3 none
     // The selected source is up now, so groups can come from it.

@@ -99,7 +99,10 @@ void ReportWriter::SaveReport(const std::string& fileName, bool overwriteAsked) 
 
     std::string templ;
     const bool found = ReadFile(TemplatePath(), templ);
-    if (!found) host_.Show("Cannot find the report template file (" + host_.Options().ReportTemplate() + ")!");
+    if (!found) {
+        const std::string name = host_.Options().ReportTemplate();
+        host_.ShowNaming("Cannot find the report template file (" + name + ")!", name);
+    }
     const bool html = IsHtmlTemplate(templ);
 
     TValueTable& table = host_.ValueTable();

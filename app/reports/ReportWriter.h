@@ -18,6 +18,9 @@ public:
     virtual const IOptions& Options() const = 0;
     virtual void SendCommandToAll(const std::string& command, const std::string& parameter) = 0;
     virtual void Show(const std::string& message) = 0;
+    // The status line with a message that names `name`: where the whole
+    // would not fit, the name is shortened in its middle.
+    virtual void ShowNaming(const std::string& message, const std::string& /*name*/) { Show(message); }
     virtual const std::string& ProgramFolder() const = 0;
     virtual const std::string& DocumentsFolder() const = 0;
     // "----" while no PI was decoded.

@@ -46,6 +46,7 @@ bool DeviceLink::Connect(const DeviceSettings& s) {
     // to itself; only the time it takes tells.
     if (kind == 1 && !wasUp_) connectStartMs_ = clock_.MonotonicMs();
     else connectStartMs_.reset();
+    hostName_ = s.host;
     address_ = s.host + ":" + std::to_string(port);
     timer_->SetInterval(kPollInterval);
     timer_->SetEnabled(true);
@@ -88,8 +89,9 @@ void DeviceLink::TimerDravonTimer() {
         // tells only that the link is down, not why (refused, timed out, no
         // route), so the words claim no cause.
         connectStartMs_.reset();
-        host_.Show("TCP Error: no answer from " + address_ + " within " + std::to_string(kConnectTimeoutMs / 1000) +
-                   " s");
+        host_.ShowNaming("TCP Error: no answer from " + address_ + " within " +
+                             std::to_string(kConnectTimeoutMs / 1000) + " s",
+                         hostName_);
     }
 
     while (library_->ReadBufferLength() >= 1) {

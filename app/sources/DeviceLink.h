@@ -47,6 +47,9 @@ class IDeviceLinkHost {
 public:
     virtual ~IDeviceLinkHost() = default;
     virtual void Show(const std::string& message) = 0; // the status line
+    // The status line with a message that names `name`: where the whole
+    // would not fit, the name is shortened in its middle.
+    virtual void ShowNaming(const std::string& message, const std::string& /*name*/) { Show(message); }
     // A file or stream plays, or a playback ended and the data were not
     // reset since: device replies are dropped.
     virtual bool PlaybackHoldsDevice() const = 0;
@@ -123,7 +126,7 @@ private:
     std::optional<int64_t> lastKeepAliveMs_;
     // A TCP link not up yet: when Connect started it, and host:port.
     std::optional<int64_t> connectStartMs_;
-    std::string address_;
+    std::string hostName_, address_;
 };
 
 } // namespace orvane

@@ -26,6 +26,7 @@ namespace orvane {
 struct DesktopShell::Opener {
     pid_t pid = -1;
     int pidfd = -1;
+    int64_t startedMs = 0;
     std::unique_ptr<QSocketNotifier> notifier;
     QPointer<QObject> context;
     Failed failed;
@@ -35,7 +36,17 @@ struct DesktopShell::Opener {
     }
 };
 
-DesktopShell::DesktopShell() = default;
+namespace {
+
+const IClock& SystemClockOr(const IClock* clock) {
+    static const SystemClock system;
+    return clock ? *clock : system;
+}
+
+} // namespace
+
+DesktopShell::DesktopShell(const IClock* clock, int64_t openedAfterMs)
+    : clock_(SystemClockOr(clock)), openedAfterMs_(openedAfterMs) {}
 
 // The openers still running are left to themselves, never killed.
 DesktopShell::~DesktopShell() = default;
@@ -73,6 +84,7 @@ bool DesktopShell::Launch(const std::string& program, const std::vector<std::str
 
     auto opener = std::make_unique<Opener>();
     opener->pid = pid;
+    opener->startedMs = clock_.MonotonicMs();
     opener->pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
     if (opener->pidfd < 0) {
         // A kernel that cannot watch a process: the opener counts as done,
@@ -103,7 +115,9 @@ void DesktopShell::Ended(Opener* opener) {
     openers_.erase(it);
     ended->notifier->setEnabled(false);
     // Reaped by someone else (-1), its end is unknown: nothing to say then.
-    const bool failed = reaped == opener->pid && !(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    // One that ran long enough had an application up, which ended later.
+    const bool quick = clock_.MonotonicMs() - ended->startedMs < openedAfterMs_;
+    const bool failed = reaped == opener->pid && quick && !(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     if (failed && ended->context && ended->failed) ended->failed();
 }
 

@@ -1,4 +1,7 @@
 #pragma once
+#include "Clock.h"
+
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -38,9 +41,18 @@ public:
 // gtk-launch. Each opener runs in a session of its own and is watched without
 // blocking; it outlives the shell and the program, since xdg-open may run the
 // application in the foreground until the user closes it.
+//
+// Such a viewer may end in failure, or be killed, long after it showed the
+// document: an opener that ran `openedAfterMs` is taken to have opened what it
+// was given, whatever its end. One that opens nothing looks for an
+// application, finds none and ends within a second or two; 5 s leaves room
+// for a loaded machine and is still shorter than anyone reads a manual for.
 class DesktopShell final : public IShell {
 public:
-    DesktopShell();
+    static constexpr int64_t kOpenedAfterMs = 5000;
+
+    // The clock times each opener's run; the system's when null.
+    explicit DesktopShell(const IClock* clock = nullptr, int64_t openedAfterMs = kOpenedAfterMs);
     ~DesktopShell() override;
     DesktopShell(const DesktopShell&) = delete;
     DesktopShell& operator=(const DesktopShell&) = delete;
@@ -61,6 +73,8 @@ private:
                 Failed failed);
     void Ended(Opener* opener);
 
+    const IClock& clock_;
+    int64_t openedAfterMs_;
     std::vector<std::unique_ptr<Opener>> openers_;
 };
 

@@ -3,6 +3,7 @@
 #include "IniFile.h"
 
 #include <QByteArray>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,7 +17,11 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <utility>
+
+#include <unistd.h>
 
 namespace orvane {
 
@@ -56,6 +61,83 @@ std::string ExecValue(const QByteArray& entry) {
     return {};
 }
 
+// The program an Exec value starts, read by the entry's rules: the string's
+// escapes first, then the first argument's quotes and their escapes, "%%" a
+// percent sign. Empty when its quote is never closed.
+std::string ExecProgram(const std::string& value) {
+    std::string exec;
+    for (size_t i = 0; i < value.size(); ++i) {
+        if (value[i] != '\\' || i + 1 == value.size()) {
+            exec += value[i];
+            continue;
+        }
+        switch (const char next = value[++i]) {
+        case 's': exec += ' '; break;
+        case 'n': exec += '\n'; break;
+        case 't': exec += '\t'; break;
+        case 'r': exec += '\r'; break;
+        case '\\': exec += '\\'; break;
+        default: exec += std::string{'\\', next};
+        }
+    }
+    const bool quoted = !exec.empty() && exec[0] == '"';
+    bool closed = !quoted;
+    std::string program;
+    for (size_t i = quoted ? 1 : 0; i < exec.size(); ++i) {
+        char c = exec[i];
+        if (quoted && c == '"') {
+            closed = true;
+            break;
+        }
+        if (!quoted && c == ' ') break;
+        if (quoted && c == '\\' && i + 1 < exec.size() && exec[i + 1] != 0 &&
+            std::strchr("\"`$\\", exec[i + 1]))
+            c = exec[++i];
+        program += c;
+    }
+    if (!closed) return {};
+    for (size_t at = program.find("%%"); at != std::string::npos; at = program.find("%%", at + 1)) program.erase(at, 1);
+    return program;
+}
+
+// A path that xdg-open's own search and the entry's rules both take as it
+// stands: none of the characters the rules reserve, escape or double, no
+// blank, no pattern a shell would expand, and UTF-8, as an entry is.
+bool Plain(const std::string& path) {
+    const QByteArray bytes = QByteArray::fromStdString(path);
+    if (bytes.isEmpty() || QString::fromUtf8(bytes).toUtf8() != bytes) return false;
+    return std::all_of(path.begin(), path.end(), [](char ch) {
+        const auto c = static_cast<unsigned char>(ch);
+        return c >= 0x80 || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+               (c != 0 && std::strchr("/._-+,=@:", c) != nullptr);
+    });
+}
+
+std::string ReadLink(const std::string& path) {
+    std::string target(4096, '\0');
+    const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+    if (n < 0 || static_cast<size_t>(n) >= target.size()) return {};
+    target.resize(static_cast<size_t>(n));
+    return target;
+}
+
+std::string RealPath(const std::string& path) {
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (!real) return {};
+    std::string resolved(real);
+    std::free(real);
+    return resolved;
+}
+
+// Whether running `command` runs `program`: the same path, our link to it,
+// or the same file once every link is followed.
+bool Starts(const std::string& command, const std::string& program) {
+    if (command.empty() || command[0] != '/') return false;
+    if (command == program || ReadLink(command) == program) return true;
+    const std::string real = RealPath(command);
+    return !real.empty() && real == RealPath(program);
+}
+
 } // namespace
 
 const std::array<FileTypeClass, 2>& PlayableFileTypes() {
@@ -79,16 +161,43 @@ std::string XdgFileTypes::DesktopEntry(size_t index) const {
     return dataHome_ + "/applications/" + PlayableFileTypes().at(index).className + ".desktop";
 }
 
+std::string XdgFileTypes::ProgramLink() const {
+    const QByteArray id = QCryptographicHash::hash(QByteArray::fromStdString(programPath_), QCryptographicHash::Sha1);
+    const std::string name = programPath_.substr(programPath_.rfind('/') + 1);
+    return dataHome_ + "/orvane/programs/" + id.toHex().left(16).toStdString() + "/" + (Plain(name) ? name : "orvane");
+}
+
+std::string XdgFileTypes::LaunchPath() const {
+    if (Plain(programPath_)) return programPath_;
+    const std::string link = ProgramLink();
+    return Plain(link) ? link : programPath_;
+}
+
+bool XdgFileTypes::WriteProgramLink() const {
+    const std::string link = ProgramLink();
+    if (ReadLink(link) == programPath_) return true;
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(link).parent_path(), error);
+    // Put in place whole: an entry never names a link that is not there.
+    const std::string fresh = link + ".new";
+    ::unlink(fresh.c_str());
+    if (::symlink(programPath_.c_str(), fresh.c_str()) != 0) return false;
+    if (::rename(fresh.c_str(), link.c_str()) == 0) return true;
+    ::unlink(fresh.c_str());
+    return false;
+}
+
 std::string XdgFileTypes::ExecLine() const {
-    // Only a path with a reserved character is quoted: xdg-open's own search
-    // (a desktop with no environment of its own) takes the first word as it
-    // stands, quotes and all, so a quoted plain path would start nothing.
+    // A path with a reserved character is quoted only where no plain link
+    // can stand for it: xdg-open's own search takes the first word as it
+    // stands, quotes and all.
+    const std::string launch = LaunchPath();
     static const std::string kReserved = " \t\n\"'\\><~|&;$*?#`()";
-    const bool quote = programPath_.find_first_of(kReserved) != std::string::npos;
+    const bool quote = launch.find_first_of(kReserved) != std::string::npos;
     // Inside a quoted argument '"', '`', '$' and '\' take a backslash, and the
     // entry's string escapes double every backslash again; '%' is doubled.
     std::string exec;
-    for (char c : programPath_) {
+    for (char c : launch) {
         if (quote && (c == '"' || c == '`' || c == '$')) exec += "\\\\";
         if (quote && c == '\\') exec += "\\\\\\";
         if (c == '%') exec += '%';
@@ -170,6 +279,7 @@ bool XdgFileTypes::WriteDefaults(const std::array<bool, 2>& ticked) const {
 AssociationResult XdgFileTypes::Associate(const std::array<bool, 2>& ticked) {
     AssociationResult result;
     bool& ok = result.written;
+    if (LaunchPath() != programPath_ && (ticked[0] || ticked[1])) ok = WriteProgramLink() && ok;
     for (size_t i = 0; i < ticked.size(); ++i)
         if (ticked[i]) ok = WriteDesktopEntry(i) && ok;
     ok = WritePackage(ticked) && ok;
@@ -188,8 +298,12 @@ AssociationResult XdgFileTypes::Associate(const std::array<bool, 2>& ticked) {
 bool XdgFileTypes::Registered(size_t index) const {
     const FileTypeClass& t = PlayableFileTypes().at(index);
     // The entry must start this program, as the class's open command would.
-    const QString exec = QString::fromStdString(ExecValue(ReadWhole(DesktopEntry(index)))).toUpper();
-    if (!exec.contains(QString::fromStdString(programPath_).toUpper())) return false;
+    // A command that needs quoting, which xdg-open's own search cannot start
+    // (an entry an earlier Orvane wrote), counts only where no link can stand
+    // for it.
+    const std::string command = ExecProgram(ExecValue(ReadWhole(DesktopEntry(index))));
+    if (!Starts(command, programPath_)) return false;
+    if (!Plain(command) && Plain(LaunchPath())) return false;
     const std::string glob = std::string(t.mimeType) + " *" + t.extension;
     bool globbed = false;
     for (const auto& g : PackageGlobs()) globbed = globbed || g == glob;
@@ -228,7 +342,7 @@ bool AssociationResult::Done() const {
 }
 
 std::string AssociationResult::Message() const {
-    if (!written) return "Can't register the file types, please check the write permissions of your home folder!";
+    if (!written) return "Can't write the file types into your home folder!";
     std::vector<std::string> missing, packages;
     std::string failed;
     for (const ToolRun& t : tools) {

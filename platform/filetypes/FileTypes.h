@@ -3,7 +3,8 @@
 // shared-mime-info package under $XDG_DATA_HOME/mime/packages, one desktop
 // entry per class under $XDG_DATA_HOME/applications and the default
 // application in $XDG_CONFIG_HOME/mimeapps.list. Whether a type is
-// registered is read back from those files.
+// registered is read back from those files: the entry, read by its rules,
+// starts this program.
 #include <array>
 #include <functional>
 #include <string>
@@ -68,14 +69,25 @@ public:
     std::string PackageFile() const { return dataHome_ + "/mime/packages/orvane.xml"; }
     std::string DesktopEntry(size_t index) const;
     std::string MimeAppsList() const { return configHome_ + "/mimeapps.list"; }
-    // The Exec value of the desktop entries: the program, quoted when its
-    // path holds a character the entry's rules reserve, then "%f".
+    // The Exec value of the desktop entries: what starts the program, then
+    // "%f". A program path that needs quoting or escaping in the entry is
+    // named through a link in the user's data folder, since xdg-open's own
+    // search (a desktop with no environment of its own) takes the first word
+    // of Exec as it stands; only where that link's own path would need them
+    // too is the program's path quoted and escaped.
     std::string ExecLine() const;
+    // The link the entries name for this program: a folder of its own under
+    // $XDG_DATA_HOME/orvane/programs per program path, so that two programs
+    // associated in turn keep their own.
+    std::string ProgramLink() const;
 
     // Runs update-mime-database and the like when they are installed.
     static int RunToolWhenPresent(const std::string& tool, const std::vector<std::string>& args);
 
 private:
+    // The program's path, or the link that stands for it in the entries.
+    std::string LaunchPath() const;
+    bool WriteProgramLink() const;
     bool WriteDesktopEntry(size_t index) const;
     bool WritePackage(const std::array<bool, 2>& ticked) const;
     bool WriteDefaults(const std::array<bool, 2>& ticked) const;

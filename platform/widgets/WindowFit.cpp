@@ -159,12 +159,16 @@ QString ElidedWithin(const QString& text, const QString& part, const QFontMetric
     if (at < 0 || part.isEmpty() || metrics.horizontalAdvance(text) <= width) return text;
     const QString before = text.left(at), after = text.mid(at + part.size());
     // Kerning across the joins may add a pixel to the parts' sum.
-    QString fitted;
+    // Qt gives an empty text where not even the ellipsis fits; the message
+    // keeps "…" there, so it still shows that something was named.
+    const QString ellipsis(QChar(0x2026));
     for (int room = width - metrics.horizontalAdvance(before + after); room >= 0; --room) {
-        fitted = before + metrics.elidedText(part, Qt::ElideMiddle, room) + after;
-        if (metrics.horizontalAdvance(fitted) <= width) break;
+        const QString elided = metrics.elidedText(part, Qt::ElideMiddle, room);
+        if (elided.isEmpty()) break;
+        const QString fitted = before + elided + after;
+        if (metrics.horizontalAdvance(fitted) <= width) return fitted;
     }
-    return fitted.isEmpty() ? before + QChar(0x2026) + after : fitted;
+    return before + ellipsis + after;
 }
 
 } // namespace orvane

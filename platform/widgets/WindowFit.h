@@ -36,7 +36,8 @@ void SetMessage(QMessageBox& box, const QString& title, const QString& text);
 
 // `text` with `part`, which it holds, shortened in the middle until the whole
 // is no wider than `width` in `metrics`; what stands around the part stays
-// whole, so a message that names a long path keeps its own words.
+// whole, so a message that names a long path keeps its own words. Where
+// there is less room than an ellipsis, the part is "…".
 QString ElidedWithin(const QString& text, const QString& part, const QFontMetrics& metrics, int width);
 
 // The drop-down list shows `rows` items at a time. Qt's menu-like popup

@@ -1,12 +1,38 @@
 #include "AppFakes.h"
 
+#include "Unit1.h"
+
 #include <QDialog>
 #include <QDir>
+#include <QStatusBar>
 
 #include <filesystem>
 #include <stdexcept>
 
 namespace orvane::test {
+
+::testing::AssertionResult ShownNaming(const TForm1& main, const std::string& whole, const std::string& name) {
+    const QStatusBar* bar = main.statusBar();
+    const int room = bar->width() - 12; // the bar's margins
+    const QFontMetrics metrics = bar->fontMetrics();
+    const QString w = QString::fromStdString(whole), n = QString::fromStdString(name), shown = main.StatusText();
+    auto failure = ::testing::AssertionFailure() << "shown \"" << shown.toStdString() << "\" for \"" << whole << "\": ";
+    if (metrics.horizontalAdvance(w) <= room) {
+        if (shown != w || !bar->toolTip().isEmpty()) return failure << "the whole fits";
+        return ::testing::AssertionSuccess();
+    }
+    if (metrics.horizontalAdvance(shown) > room) return failure << "wider than the line";
+    const qsizetype at = w.indexOf(n);
+    if (at < 0) return failure << "the message does not hold the name";
+    const QString before = w.left(at), after = w.mid(at + n.size());
+    if (!shown.startsWith(before) || !shown.endsWith(after) || shown.size() < before.size() + after.size())
+        return failure << "its own words are cut";
+    const QStringList halves = shown.mid(before.size(), shown.size() - before.size() - after.size()).split(QChar(0x2026));
+    if (halves.size() != 2 || !n.startsWith(halves[0]) || !n.endsWith(halves[1]))
+        return failure << "the name is not its head, \"…\" and its tail";
+    if (bar->toolTip() != w) return failure << "the tool tip is \"" << bar->toolTip().toStdString() << "\"";
+    return ::testing::AssertionSuccess();
+}
 
 int FakeModal::Run(QDialog& dialog) {
     shown.push_back(dialog.objectName().toStdString());

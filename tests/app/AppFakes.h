@@ -6,6 +6,7 @@
 #include "OrvaneApp.h"
 
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
@@ -15,7 +16,17 @@
 
 class QDialog;
 
+namespace orvane {
+class TForm1;
+}
+
 namespace orvane::test {
+
+// The main window's status line shows `whole`, a message that names `name`:
+// as it stands where it fits; else no wider than the line, with the words
+// around the name whole and the name shortened in its middle to its head,
+// "…" and its tail, and the whole message in the line's tool tip.
+::testing::AssertionResult ShownNaming(const TForm1& main, const std::string& whole, const std::string& name);
 
 struct FakeShell : IShell {
     std::vector<std::string> opened;

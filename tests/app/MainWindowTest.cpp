@@ -10,6 +10,7 @@
 #include "opt.h"
 #include "si.h"
 #include "src.h"
+#include "TcpErrors.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -26,6 +27,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 using namespace orvane;
@@ -219,6 +222,37 @@ TEST_F(MainWindowTest, AStatusTextTooLongForTheLineShowsWholeInItsToolTip) {
     main.Show(longText);
     main.Show("");
     EXPECT_TRUE(bar->toolTip().isEmpty());
+}
+
+// The messages that name nothing fit the line whole: the main window cannot
+// be widened to show what is cut.
+TEST_F(MainWindowTest, EveryFixedStatusMessageFitsTheLine) {
+    TForm1& main = Start();
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    QStatusBar* bar = main.statusBar();
+    AssociationResult unwritten;
+    unwritten.written = false;
+    const std::string messages[] = {
+        unwritten.Message(),
+        Recorder::kWriteError,
+        Recorder::kNothingToRecord,
+        Recorder::kSourceNotConnected,
+        WorkspaceManager::kCannotWrite,
+        PluginHost::kLoadError,
+        "Connection error: Unable to open the COM port (COM255)!",
+        "Connection error: COM port line error (COM255)!",
+        "Playback error: Unable to read from the file!",
+        "Playback error: Unable to access the stream",
+        TcpErrorText(10000 + EMSGSIZE),
+        TcpErrorText(10054),
+        TForm1::kPriorityRefused + std::string(std::strerror(EACCES)),
+        TForm1::kPriorityRefused + std::string(std::strerror(EPERM)),
+    };
+    for (const std::string& m : messages) {
+        main.Show(m);
+        EXPECT_LE(bar->fontMetrics().horizontalAdvance(main.StatusText()), bar->width() - 12) << m;
+    }
 }
 
 TEST_F(MainWindowTest, MenuTableAndFrequencyList) {

@@ -276,7 +276,7 @@ TEST_F(OptionsDialogTest, AnAssociationThatCannotBeWrittenIsReported) {
     Opt().CLBFT->SetChecked(0, true);
     Opt().Button1Click();
     EXPECT_EQ(Main().StatusText(),
-              "Can't register the file types, please check the write permissions of your home folder!");
+              "Can't write the file types into your home folder!");
     EXPECT_FALSE(Opt().CLBFT->Checked(0)); // the state read back
 }
 

@@ -808,3 +808,25 @@ TEST_F(RecordingTest, RecFromASourceThatIsDownWritesNothingAndRecordsOnceItIsUp)
         RecordingPlugins::Seen().clear();
     }
 }
+
+// A sample file that exists is never overwritten by a default name: the free
+// name taken instead is named on the status line, shortened in its middle
+// where the whole would not fit.
+TEST_F(RecordingTest, TheFreeNameTakenForAnExistingSampleFileIsNamedWithinTheStatusLine) {
+    main().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main()));
+    for (const std::string& stem : {std::string("take"), std::string(90, 'n')}) {
+        SCOPED_TRACE(stem);
+        WriteFileBytes(Docs() + stem + ".smp", "taken");
+        main().RecorderUnit().SetTemplate(Docs() + stem + ".smp");
+        PlayToTheEnd(WriteText("source.orv", Mixed(0xD3C2, 5)));
+        main().BBRECClick();
+        ASSERT_TRUE(main().Recording());
+        const std::string file = main().RecorderUnit().FileName();
+        const std::string name = file.substr(file.rfind('/') + 1);
+        EXPECT_NE(name, stem + ".smp");
+        EXPECT_TRUE(ShownNaming(main(), "The file exists; recording to " + name, name));
+        main().BBSTOPClick();
+        RunToTheEnd();
+    }
+}

@@ -11,6 +11,7 @@
 #include "about.h"
 #include "dd.h"
 #include "freq.h"
+#include "opt.h"
 
 #include <orvane/plugin.h>
 #include <orvane/version.h>
@@ -22,6 +23,7 @@
 #include <QGroupBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -391,3 +393,19 @@ TEST_F(ReportDialogsTest, AboutBoxClosesOnEscape) {
 }
 
 } // namespace
+
+// A template that is gone is named on the status line, a long path shortened
+// in its middle so that the message's own words stay whole.
+TEST_F(ReportDialogsTest, AMissingTemplateIsNamedWithinTheStatusLine) {
+    TForm1& main = Start();
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    const std::string templates[] = {"/gone/t.otp", "/" + std::string(60, 'd') + "/" + std::string(80, 't') + ".otp"};
+    int report = 0;
+    for (const std::string& templ : templates) {
+        SCOPED_TRACE(templ);
+        app->Forms().dopt->EOTP->setText(QString::fromStdString(templ));
+        main.Reports().SaveReport(main.DocumentsFolder() + "r" + std::to_string(++report) + ".txt");
+        EXPECT_TRUE(ShownNaming(main, "Cannot find the report template file (" + templ + ")!", templ));
+    }
+}

@@ -24,7 +24,12 @@
 #include <QTabWidget>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace orvane;
 using namespace orvane::test;
@@ -50,7 +55,10 @@ protected:
 
     TForm1& Start(std::vector<std::string> args = {}) {
         AppEnv env = program.Env(std::move(args));
-        env.raisePriority = [this] { ++priorityRaised; };
+        env.raisePriority = [this] {
+            ++priorityRaised;
+            return priorityRefusal;
+        };
         app = std::make_unique<OrvaneApp>(env);
         app->CreateWindows();
         return *app->Forms().form1;
@@ -69,6 +77,7 @@ protected:
     FakeProgram program;
     std::unique_ptr<OrvaneApp> app;
     int priorityRaised = 0;
+    std::string priorityRefusal; // why the system refused it; empty: it did not
 };
 
 } // namespace
@@ -471,4 +480,50 @@ TEST_F(SettingsTest, AWorkspaceThatIsNoLongerOneIsNamedWithinTheStatusLine) {
         // The whole path is still there to read under the mouse.
         EXPECT_EQ(bar->toolTip(), whole);
     }
+}
+
+// "High priority *" run by an ordinary user: the system refuses, and the
+// status line says so once, with its reason, however often a workspace asks.
+TEST_F(SettingsTest, AHighPriorityTheSystemRefusesIsToldOnce) {
+    WriteFileBytes(Data() + "orvane.ini", "[General]\nHighPriority=1\n");
+    priorityRefusal = "Permission denied";
+    TForm1& main = Start();
+    ASSERT_EQ(priorityRaised, 1);
+    EXPECT_EQ(main.StatusText(), "Can't raise the program's priority: Permission denied");
+    main.Show("");
+    main.OpenWorkspace();
+    EXPECT_EQ(priorityRaised, 2);
+    EXPECT_EQ(main.StatusText(), "");
+    Close();
+
+    // Granted, nothing is said.
+    priorityRefusal.clear();
+    Start();
+    EXPECT_EQ(priorityRaised, 3);
+    EXPECT_EQ(app->Forms().form1->StatusText(), "");
+}
+
+// The system's own answer: an ordinary user may not lower the nice value.
+TEST(SystemPriority, AnOrdinaryUserIsToldWhyThePriorityStays) {
+    SystemEnv system;
+    const AppEnv env = system.Make("/nonexistent/orvane", {});
+    ASSERT_TRUE(env.raisePriority);
+    errno = 0;
+    const int before = ::getpriority(PRIO_PROCESS, 0);
+    ASSERT_EQ(errno, 0);
+    // As root, the test takes an ordinary user's rights for the call; the
+    // capability to raise priorities goes with them and comes back after.
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::seteuid(65534), 0) << std::strerror(errno);
+    }
+    const std::string refused = env.raisePriority();
+    if (root) {
+        ASSERT_EQ(::seteuid(0), 0);
+    }
+    struct rlimit nice {};
+    ::getrlimit(RLIMIT_NICE, &nice);
+    if (nice.rlim_cur >= 30) GTEST_SKIP() << "this user may raise the priority";
+    EXPECT_EQ(refused, "Permission denied");
+    EXPECT_EQ(::getpriority(PRIO_PROCESS, 0), before);
 }

@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QPushButton>
+#include <QStatusBar>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace orvane;
@@ -62,8 +64,10 @@ TEST_F(SourceDialogTest, MixerStartsTheFirstToolThatRunsOrNamesWhatIsMissing) {
         {{"pavucontrol", "x-terminal-emulator"},
          {"pavucontrol", "x-terminal-emulator"},
          "Can't find pavucontrol, or a terminal (x-terminal-emulator) to run alsamixer in. " + advice},
+        // A terminal alone would start and end at once, showing nothing.
+        {{"pavucontrol", "alsamixer"}, {"pavucontrol"}, "Can't find pavucontrol or alsamixer. " + settings + "."},
         {{"pavucontrol", "x-terminal-emulator", "alsamixer"},
-         {"pavucontrol", "x-terminal-emulator"},
+         {"pavucontrol"},
          "Can't find pavucontrol or alsamixer. " + settings + "."},
     };
     TDSRC& dialog = Start();
@@ -158,6 +162,39 @@ TEST_F(SourceDialogTest, ADeviceThatDoesNotConnectSaysSo) {
     EXPECT_EQ(main.StatusText(), "Connection error!");
     EXPECT_FALSE(main.Device().TimerDravon().Enabled());
     EXPECT_EQ(main.SourceNumber(), TForm1::kSourceDevice);
+}
+
+// A TCP link that never answers names its host and port on the status line:
+// a long host name is shortened in its middle, the port and the rest of the
+// message stay whole, since the main window cannot be widened to show them.
+TEST_F(SourceDialogTest, ATcpLinkThatNeverAnswersKeepsItsWordsWholeOnTheStatusLine) {
+    Start();
+    TForm1& main = *app->Forms().form1;
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    library.up = false;
+    const std::string example = "fm-analyser-rack02.studio.example.org";
+    for (const std::string& host : {example, std::string("fm.lan"), std::string(400, 'h') + ".example.org"}) {
+        SCOPED_TRACE(host);
+        program.modal.onRun = [this, host](QDialog&) {
+            TDSRC& d = *app->Forms().dsrc;
+            d.PageControl1->setCurrentIndex(TForm1::kSourceDevice);
+            d.RGCONTYPE->SetItemIndex(1);
+            d.EHOST->setText(QString::fromStdString(host));
+            d.EPORT->setText("40023");
+            return int(QDialog::Accepted);
+        };
+        main.SelectRDSInput1Click();
+        main.Show("");
+        program.time.Advance(DeviceLink::kConnectTimeoutMs + DeviceLink::kPollInterval);
+        const std::string whole = "TCP Error: no answer from " + host + ":40023 within 10 s";
+        if (host == example) {
+            ASSERT_GT(main.statusBar()->fontMetrics().horizontalAdvance(QString::fromStdString(whole)),
+                      main.statusBar()->width() - 12)
+                << "the whole message fits: the line is too wide to show the fault";
+        }
+        EXPECT_TRUE(ShownNaming(main, whole, host));
+    }
 }
 
 } // namespace

@@ -463,3 +463,26 @@ TEST_F(EveryWindow, EveryCaptionIsWholeAndEveryWindowOnScreen) {
 }
 
 } // namespace
+
+// A message keeps its own words whole; the name within it gives way, down to
+// "…" where not even the ellipsis has room, and never vanishes.
+TEST(ElidedWithin, TheNameGivesWayDownToAnEllipsisAndTheWordsStay) {
+    const QFontMetrics metrics(QApplication::font());
+    const QString before = "TCP Error: no answer from ", after = ":40023 within 10 s";
+    const QString name = "fm-analyser-rack02.studio.example.org";
+    const QString whole = before + name + after;
+    const int words = metrics.horizontalAdvance(before + after);
+    const int ellipsis = metrics.horizontalAdvance(QChar(0x2026));
+    ASSERT_GT(ellipsis, 1);
+    const std::string shortest = (before + QChar(0x2026) + after).toStdString();
+    EXPECT_EQ(ElidedWithin(whole, name, metrics, metrics.horizontalAdvance(whole)), whole);
+    for (const int room : {0, 1, ellipsis - 1}) {
+        SCOPED_TRACE(room);
+        EXPECT_EQ(ElidedWithin(whole, name, metrics, words + room).toStdString(), shortest);
+    }
+    EXPECT_EQ(ElidedWithin(whole, name, metrics, 0).toStdString(), shortest);
+    const QString some = ElidedWithin(whole, name, metrics, words + metrics.horizontalAdvance("fm-an…org"));
+    EXPECT_TRUE(some.startsWith(before + "fm") && some.endsWith("org" + after) && some.contains(QChar(0x2026)))
+        << some.toStdString();
+    EXPECT_LE(metrics.horizontalAdvance(some), words + metrics.horizontalAdvance("fm-an…org"));
+}

@@ -9,6 +9,7 @@
 #include "Unit1.h"
 #include "about.h"
 #include "opt.h"
+#include "src.h"
 
 #include <QCoreApplication>
 #include <QPushButton>
@@ -18,31 +19,47 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 
 using namespace orvane;
 using namespace orvane::test;
 
-TEST(DesktopHandOff, EachOpenerThatFailsGetsItsMessageAndOneThatOpensNone) {
+namespace {
+
+// The program in a folder of its own, started the real way with the real
+// desktop shell; the fake answers the first start's source dialog.
+class DesktopHandOff : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(none.Valid());
+        std::filesystem::create_directories(folder);
+        WriteFileBytes(folder + "orvane.pdf", "%PDF-1.4\n");
+        AppEnv env = system.Make(folder + "orvane", {});
+        env.modal = &modal;
+        app = std::make_unique<OrvaneApp>(std::move(env));
+        app->CreateWindows();
+        app->Forms().form1->show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !modal.shown.empty(); }, 5000));
+        modal.messages.clear();
+    }
+    void TearDown() override {
+        if (app) app->Forms().form1->close();
+    }
+
     QTemporaryDir dir;
     // Nothing of the desktop's own runs while the program does.
     StandInOpeners none;
-    ASSERT_TRUE(none.Valid());
     const std::string folder = dir.path().toStdString() + "/program/";
-    std::filesystem::create_directories(folder);
-    WriteFileBytes(folder + "orvane.pdf", "%PDF-1.4\n");
-
     SystemEnv system;
     FakeModal modal;
-    AppEnv env = system.Make(folder + "orvane", {});
-    env.modal = &modal;
-    OrvaneApp app(std::move(env));
-    app.CreateWindows();
-    TForm1& main = *app.Forms().form1;
-    main.show();
-    // The first start's source dialog, answered by the fake, is out of the way.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !modal.shown.empty(); }, 5000));
-    modal.messages.clear();
+    std::unique_ptr<OrvaneApp> app;
+};
 
+} // namespace
+
+TEST_F(DesktopHandOff, EachOpenerThatFailsGetsItsMessageAndOneThatOpensNone) {
+    OrvaneApp& app = *this->app;
+    TForm1& main = *app.Forms().form1;
     using Runs = std::vector<std::vector<std::string>>;
     const struct {
         const char* what;
@@ -76,5 +93,25 @@ TEST(DesktopHandOff, EachOpenerThatFailsGetsItsMessageAndOneThatOpensNone) {
             EXPECT_EQ(modal.messages, fails ? std::vector<std::string>{c.message} : std::vector<std::string>{});
         }
     }
-    main.close();
+}
+
+// "Mixer..." with a terminal but no mixer to run in it: the terminal would
+// start and end at once, showing nothing, so it is not started and the
+// mixer's message says what to do.
+TEST_F(DesktopHandOff, MixerWithATerminalButNoMixerSaysSo) {
+    StandInOpeners fresh;
+    fresh.Add("x-terminal-emulator", 1, "execvp of alsamixer failed: No such file or directory\n");
+    app->Forms().dsrc->BMIX->click();
+    EXPECT_EQ(modal.messages, std::vector<std::string>{"Can't find pavucontrol or alsamixer. \rSet the recording "
+                                                       "level in the desktop's sound settings."});
+
+    // With alsamixer there, the terminal runs it and nothing is said; a
+    // terminal started before would show as a run of its own.
+    fresh.Add("alsamixer", 0);
+    modal.messages.clear();
+    app->Forms().dsrc->BMIX->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !fresh.Runs("x-terminal-emulator").empty(); }, 20000));
+    EXPECT_EQ(fresh.Runs("x-terminal-emulator"),
+              (std::vector<std::vector<std::string>>{{"-e", "alsamixer", "-V", "capture"}}));
+    EXPECT_TRUE(modal.messages.empty());
 }

@@ -4,15 +4,18 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace orvane;
 using namespace orvane::test;
@@ -112,10 +115,73 @@ TEST_F(FileTypesTest, AnotherProgramsEntryDoesNotCountAsRegistered) {
     EXPECT_FALSE(ours.Registered(1));
 }
 
-TEST_F(FileTypesTest, OnlyAProgramPathWithReservedCharactersIsQuoted) {
+// A program path that the entry could carry only quoted or escaped is named
+// through a link of its own in the user's data folder, which every opener
+// takes as it stands; the entry still reads back as starting the program.
+TEST_F(FileTypesTest, AProgramPathAnEntryCannotTakeAsItStandsIsNamedThroughALink) {
+    const std::string plain[] = {"/opt/orvane/orvane", "/opt/Orvane-1.0_x+y,z=ä/orvane"};
+    for (const std::string& path : plain) {
+        SCOPED_TRACE(path);
+        XdgFileTypes types = Make(path);
+        EXPECT_EQ(types.ExecLine(), path + " %f");
+        ASSERT_TRUE(types.Associate({true, false}).Done());
+        EXPECT_TRUE(types.Registered(0));
+    }
+    const std::string linked[] = {
+        "/opt/Orvane Test/orvane", "/opt/100%/orvane", "/opt/(x86)/orvane", "/opt/~me/orvane",
+        "/opt/it's/orvane", "/opt/[x]/orvane", "/home/me/my \"radio\" $tools\\100%/orvane", "/opt/x/my orvane",
+    };
+    std::vector<std::string> links;
+    for (const std::string& path : linked) {
+        SCOPED_TRACE(path);
+        XdgFileTypes types = Make(path);
+        const std::string link = types.ProgramLink();
+        EXPECT_EQ(link.rfind(Data() + "/orvane/programs/", 0), 0u) << link;
+        EXPECT_EQ(link.find_first_of(" %$'\"\\()~[]"), std::string::npos) << link;
+        EXPECT_EQ(types.ExecLine(), link + " %f");
+        ASSERT_TRUE(types.Associate({true, true}).Done());
+        EXPECT_EQ(QFile::symLinkTarget(QString::fromStdString(link)).toStdString(), path);
+        EXPECT_TRUE(types.Registered(0));
+        EXPECT_TRUE(types.Registered(1));
+        EXPECT_EQ(Validate(types.DesktopEntry(0)), "");
+        links.push_back(link);
+    }
+    // Each program keeps its own link: the last one associated owns the
+    // entries, and an earlier one reads back as not registered.
+    std::sort(links.begin(), links.end());
+    EXPECT_EQ(std::unique(links.begin(), links.end()), links.end());
+    EXPECT_FALSE(Make(linked[0]).Registered(0));
+    // A link of ours that now leads elsewhere starts another program.
+    XdgFileTypes first = Make(linked[0]);
+    ASSERT_TRUE(first.Associate({true, false}).Done());
+    ASSERT_EQ(::unlink(first.ProgramLink().c_str()), 0);
+    ASSERT_EQ(::symlink("/opt/other/orvane", first.ProgramLink().c_str()), 0);
+    EXPECT_FALSE(first.Registered(0));
+    ASSERT_TRUE(first.Associate({true, false}).Done());
+    EXPECT_TRUE(first.Registered(0));
+    // An entry that names the program quoted, as an earlier Orvane wrote it,
+    // starts nothing through xdg-open's own search: not registered until
+    // "Associate" puts the link in.
+    std::string entry = ReadFileBytes(first.DesktopEntry(0));
+    const std::string linked0 = "Exec=" + first.ProgramLink() + " %f\n";
+    ASSERT_NE(entry.find(linked0), std::string::npos) << entry;
+    entry.replace(entry.find(linked0), linked0.size(), "Exec=\"/opt/Orvane Test/orvane\" %f\n");
+    WriteFileBytes(first.DesktopEntry(0), entry);
+    EXPECT_FALSE(first.Registered(0));
+    ASSERT_TRUE(first.Associate({true, false}).Done());
+    EXPECT_TRUE(first.Registered(0));
+}
+
+// Where the data folder itself would need quoting, no link can help: the
+// program's path is quoted and escaped by the entry's rules, and still reads
+// back as registered.
+TEST_F(FileTypesTest, WhereNoPlainLinkCanStandTheProgramPathIsQuoted) {
+    const std::string data = home.path().toStdString() + "/my data";
+    const auto make = [&](const std::string& program) {
+        return XdgFileTypes(data, Config(), program, [](const std::string&, const std::vector<std::string>&) { return 0; });
+    };
     const std::pair<std::string, std::string> cases[] = {
         {"/opt/orvane/orvane", "/opt/orvane/orvane %f"},
-        {"/opt/Orvane-1.0_x+y,z=ä/orvane", "/opt/Orvane-1.0_x+y,z=ä/orvane %f"},
         {"/opt/100%/orvane", "/opt/100%%/orvane %f"},
         {"/opt/my radio/orvane", "\"/opt/my radio/orvane\" %f"},
         {"/opt/(x86)/orvane", "\"/opt/(x86)/orvane\" %f"},
@@ -125,51 +191,66 @@ TEST_F(FileTypesTest, OnlyAProgramPathWithReservedCharactersIsQuoted) {
     };
     for (const auto& [path, exec] : cases) {
         SCOPED_TRACE(path);
-        XdgFileTypes types = Make(path);
+        XdgFileTypes types = make(path);
         EXPECT_EQ(types.ExecLine(), exec);
         ASSERT_TRUE(types.Associate({true, false}).Done());
         EXPECT_EQ(Validate(types.DesktopEntry(0)), "");
+        EXPECT_TRUE(types.Registered(0));
+        EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(types.ProgramLink())));
     }
-    EXPECT_NE(ReadFileBytes(Make().DesktopEntry(0)).find("Icon=/home/me/my \"radio\" $tools\\\\100%/orvane.png\n"),
+    EXPECT_NE(ReadFileBytes(make("/opt/x/orvane").DesktopEntry(0)).find("Icon=/home/me/my \"radio\" $tools\\\\100%/orvane.png\n"),
               std::string::npos);
 }
 
 // An ordinary user's desktop without an environment of its own: the real
-// openers find the association and start the program with the file.
-// xdg-open's own search splits the entry's command at its first blank
-// whatever the quotes, so a program path with a blank is opened through an
-// opener that follows the entry's rules, as desktop environments do.
+// openers find the association and start the program with the file, from a
+// folder whose path holds a blank or a character the entry's rules reserve
+// too, and the options read back as registered what starts. xdg-open's own
+// search splits the entry's command at its first blank whatever the quotes:
+// only a data folder whose own path needs quoting leaves it to the openers
+// that follow the entry's rules, as desktop environments do.
 TEST_F(FileTypesTest, TheRealOpenersStartTheAssociatedProgram) {
     for (const char* tool : {"xdg-open", "mimetype", "gio", "update-mime-database", "update-desktop-database"})
         if (QStandardPaths::findExecutable(tool).isEmpty()) GTEST_SKIP() << tool << " is missing; tools/deps.sh installs it";
+    const QStringList xdgOpen{"xdg-open"}, gioOpen{"gio", "open"};
     const struct {
         std::string folder;
         QStringList opener;
+        std::string data = "/data"; // under the home folder
     } cases[] = {
-        {"/opt/orvane", {"xdg-open"}},
-        {"/opt/orvane", {"gio", "open"}},
-        {"/opt/my radio", {"gio", "open"}},
+        {"/opt/orvane", xdgOpen},
+        {"/opt/orvane", gioOpen},
+        {"/opt/Orvane Test", xdgOpen},
+        {"/opt/Orvane Test", gioOpen},
+        {"/opt/100%", xdgOpen},
+        {"/opt/$HOME x", xdgOpen},
+        {"/opt/it's", xdgOpen},
+        {"/opt/say \"hi\"", xdgOpen},
+        {"/opt/back\\slash", xdgOpen},
+        {"/opt/back\\slash $x 100% \"it's\"", gioOpen},
+        {"/opt/my radio", gioOpen, "/my data"},
     };
     const std::string root = home.path().toStdString();
     const std::string file = root + "/take.orv";
     WriteFileBytes(file, "C201 0140 E0CD 4F52\r\n");
-    QProcessEnvironment env; // no desktop environment named
-    env.insert("PATH", qEnvironmentVariable("PATH"));
-    env.insert("HOME", home.path());
-    env.insert("XDG_DATA_HOME", QString::fromStdString(Data()));
-    env.insert("XDG_CONFIG_HOME", QString::fromStdString(Config()));
-    env.insert("DISPLAY", ":99"); // xdg-open looks for applications only with a display
     int run = 0;
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.folder + " " + c.opener.join(' ').toStdString());
+        SCOPED_TRACE(c.folder + " " + c.opener.join(' ').toStdString() + " " + c.data);
+        QProcessEnvironment env; // no desktop environment named
+        env.insert("PATH", qEnvironmentVariable("PATH"));
+        env.insert("HOME", home.path());
+        env.insert("XDG_DATA_HOME", QString::fromStdString(root + c.data));
+        env.insert("XDG_CONFIG_HOME", QString::fromStdString(Config()));
+        env.insert("DISPLAY", ":99"); // xdg-open looks for applications only with a display
         // The program, standing in for ours: it notes the file it was given.
         const std::string ran = root + "/ran" + std::to_string(++run);
         const std::string program = root + c.folder + "/orvane";
         ASSERT_TRUE(QDir().mkpath(QString::fromStdString(root + c.folder)));
         WriteFileBytes(program, "#!/bin/sh\nprintf '%s' \"$1\" > '" + ran + "'\n");
         ASSERT_EQ(::chmod(program.c_str(), 0755), 0);
-        XdgFileTypes types(Data(), Config(), program);
+        XdgFileTypes types(root + c.data, Config(), program);
         ASSERT_TRUE(types.Associate({true, false}).Done()) << types.Associate({true, false}).Message();
+        EXPECT_TRUE(types.Registered(0));
 
         QProcess opener;
         opener.setProcessEnvironment(env);
@@ -193,7 +274,7 @@ TEST_F(FileTypesTest, AFolderThatCannotBeWrittenIsReported) {
     EXPECT_FALSE(result.written);
     // The file that cannot be written is the first thing to mend.
     EXPECT_EQ(result.Message(),
-              "Can't register the file types, please check the write permissions of your home folder!");
+              "Can't write the file types into your home folder!");
     EXPECT_FALSE(types.Registered(0));
 }
 

@@ -1,6 +1,7 @@
 // The desktop shell with stand-ins for the desktop's openers on the search
 // path: what it hands them, and that it tells of a failure only once the
 // opener has ended, without waiting for it.
+#include "FakeTime.h"
 #include "Shell.h"
 #include "StandInOpeners.h"
 #include "TestFiles.h"
@@ -12,8 +13,11 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <memory>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -39,8 +43,23 @@ protected:
         return [this] { ++failures; };
     }
 
+    // Each pid the stand-in `name` ran with, one a line, once it has run.
+    void AddNotingPid(const std::string& name, const std::string& then) {
+        openers.AddScript(name, "printf '%s\\n' $$ >> '" + PidFile() + "'\n" + then);
+    }
+    std::string PidFile() const { return openers.Folder() + "/pids"; }
+    std::vector<pid_t> Pids() const {
+        std::vector<pid_t> pids;
+        const std::string text = ReadFileBytes(PidFile());
+        for (size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
+            pids.push_back(std::stoi(text.substr(at, end - at)));
+        return pids;
+    }
+
     StandInOpeners openers;
-    DesktopShell shell;
+    // Time stands still unless a test moves it: every opener ends quickly.
+    FakeTime time;
+    DesktopShell shell{&time};
     QObject context;
     int failures = 0;
 };
@@ -162,6 +181,74 @@ TEST_F(DesktopShellTest, AnOpenerRunsOnItsOwnAndOutlivesTheShell) {
 
     ::kill(pid, SIGKILL);
     ::waitpid(pid, nullptr, 0);
+    EXPECT_EQ(failures, 0);
+}
+
+// A viewer that showed the manual and ended in failure later, or was killed,
+// opened what it was given: only an opener that ends in failure soon says so.
+TEST_F(DesktopShellTest, AnOpenerThatRanLongEnoughIsNoFailureHoweverItEnds) {
+    const std::string go = openers.Folder() + "/go";
+    // It runs until the test lets it end, with the code it was given or by a
+    // signal.
+    openers.AddScript("xdg-open", "while [ ! -e '" + go + "' ]; do /bin/sleep 0.01; done\n"
+                                  "read how < '" + go + "'\n"
+                                  "[ \"$how\" = kill ] && kill -KILL $$\n"
+                                  "exit $how");
+    const struct {
+        const char* end; // an exit code, or "kill"
+        int64_t ranMs;
+        int failures;
+    } cases[] = {
+        {"3", DesktopShell::kOpenedAfterMs - 1, 1},
+        {"kill", DesktopShell::kOpenedAfterMs - 1, 1},
+        {"3", DesktopShell::kOpenedAfterMs, 0},
+        {"kill", DesktopShell::kOpenedAfterMs, 0},
+        {"0", DesktopShell::kOpenedAfterMs - 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.end) + " after " + std::to_string(c.ranMs) + " ms");
+        failures = 0;
+        QFile::remove(QString::fromStdString(go));
+        shell.Open("/opt/orvane/orvane.pdf", {}, &context, Count());
+        time.Advance(c.ranMs);
+        WriteFileBytes(go, std::string(c.end) + "\n");
+        Settle();
+        EXPECT_EQ(failures, c.failures);
+    }
+}
+
+// Every opener that ends is reaped: none is left a zombie, however many ran.
+TEST_F(DesktopShellTest, EveryOpenerThatEndsIsReaped) {
+    AddNotingPid("xdg-open", "exit 0");
+    AddNotingPid("gtk-launch", "exit 2");
+    openers.Add("xdg-mime", 0, "mousepad.desktop\n");
+    for (int i = 0; i < 4; ++i) {
+        shell.Open("/opt/orvane/orvane.pdf", {}, &context, Count());
+        shell.Edit("/home/me/t.otp", &context, Count());
+        Settle();
+    }
+    const std::vector<pid_t> pids = Pids();
+    ASSERT_EQ(pids.size(), 8u);
+    for (const pid_t pid : pids) {
+        errno = 0;
+        EXPECT_EQ(::waitpid(pid, nullptr, WNOHANG), -1) << pid << " was left a zombie";
+        EXPECT_EQ(errno, ECHILD) << pid;
+    }
+    EXPECT_EQ(failures, 4);
+}
+
+// A process that waits for any child may reap an opener first: the shell
+// then lets it go without a word, its end unknown.
+TEST_F(DesktopShellTest, AnOpenerReapedBySomeoneElseLeavesTheList) {
+    AddNotingPid("xdg-open", "exit 3");
+    shell.Open("/opt/orvane/orvane.pdf", {}, &context, Count());
+    // No events run meanwhile, so the shell cannot reap it first.
+    for (int i = 0; i < 2000 && Pids().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(Pids().size(), 1u);
+    int status = 0;
+    ASSERT_EQ(::waitpid(Pids()[0], &status, 0), Pids()[0]);
+    EXPECT_EQ(shell.Running(), 1u);
+    Settle();
     EXPECT_EQ(failures, 0);
 }
 
