@@ -420,7 +420,7 @@ TEST(FitOnScreen, ADialogTallerThanTheScreenScrollsItsPagesAndKeepsItsButtons) {
 // Where the screen has room, the scrolling pages change nothing: the same
 // size, the same picture.
 TEST(FitOnScreen, ADialogThatFitsLooksAsItDidWithoutScrolling) {
-    PagedDialog plain(6, false), scrolling(6, true);
+    PagedDialog plain(30, false), scrolling(30, true);
     plain.Show();
     const QImage before = plain.dialog.grab().toImage();
     plain.dialog.hide();
