@@ -4,6 +4,7 @@
 #include "Named.h"
 #include "Shell.h"
 #include "Unit1.h"
+#include "WindowFit.h"
 
 #include <QFont>
 #include <QGroupBox>
@@ -83,6 +84,7 @@ TAboutBox::TAboutBox(TForm1& main) : QDialog(&main), main_(main) {
     OKButton->setDefault(true);
     connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
     layout->addWidget(OKButton, 0, Qt::AlignHCenter);
+    FitOnScreen(this);
     FormCreate();
 }
 

@@ -4,6 +4,7 @@
 #include "Named.h"
 #include "Unit1.h"
 #include "ValueTable.h"
+#include "WindowFit.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -50,6 +51,7 @@ TFDD::TFDD(TForm1& main) : QDialog(&main), main_(main) {
     bottom->addWidget(LTR, 1);
     layout->addWidget(Panel1);
     resize(660, 420);
+    FitOnScreen(this);
 
     connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });

@@ -30,6 +30,7 @@ TDFREQ::TDFREQ(TForm1& main) : QDialog(&main), main_(main) {
     connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
     layout->addWidget(Button1, 0, Qt::AlignHCenter);
     CarryTitleBarWidth(GroupBox1);
+    FitOnScreen(this);
     FormCreate();
 }
 

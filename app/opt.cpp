@@ -7,6 +7,7 @@
 #include "RadioGroup.h"
 #include "SpinEdit.h"
 #include "Unit1.h"
+#include "WindowFit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -83,6 +84,7 @@ TDOPT::TDOPT(TForm1& main) : QDialog(&main), main_(main) {
     BuildPlayback();
     BuildRecording();
     BuildReports();
+    ScrollPages(PageControl1);
     auto* note = new QLabel("* Requires saving and restart", this);
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(note);
@@ -90,6 +92,7 @@ TDOPT::TDOPT(TForm1& main) : QDialog(&main), main_(main) {
     ColorBitBtn1 = DialogButton("ColorBitBtn1", "Close", controls::bkClose, true, this);
     bottom->addWidget(ColorBitBtn1);
     layout->addLayout(bottom);
+    FitOnScreen(this);
 
     connect(PageControl1, &QTabWidget::currentChanged, this, [this](int page) {
         if (page == 1) TabSheet2Show();

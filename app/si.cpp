@@ -105,6 +105,7 @@ TFSI::TFSI(TForm1& main, AppEnv& env)
     const int listHeight = VLESI->header()->sizeHint().height() + kSoundCardRows * rowHeight + 2 * VLESI->frameWidth();
     VLESI->setMinimumWidth(listWidth);
     resize(std::max(listWidth, Panel1->sizeHint().width()), listHeight + Panel1->sizeHint().height());
+    FitOnScreen(this);
 
     Timer1 = env_.timers->Create(StatusInfo::kInterval, false);
     Timer1->OnTimer = [this] { Timer1Timer(); };

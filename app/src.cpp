@@ -125,6 +125,7 @@ TDSRC::TDSRC(TForm1& main) : QDialog(&main), main_(main) {
     nol->addWidget(new QLabel("Use menu option File/Play File... ", none));
     nol->addStretch();
     PageControl1->addTab(none, "(No Source)");
+    ScrollPages(PageControl1);
     PageControl1->setCurrentIndex(TForm1::kSourceNone);
 
     auto* buttons = new QHBoxLayout;
@@ -134,6 +135,8 @@ TDSRC::TDSRC(TForm1& main) : QDialog(&main), main_(main) {
     buttons->addWidget(BBOK);
     buttons->addWidget(ColorBitBtn2);
     layout->addLayout(buttons);
+
+    FitOnScreen(this);
 
     connect(RGEDGE, &TRadioGroup::Click, this, &TDSRC::RGEDGEClick);
     connect(Button1, &QPushButton::clicked, this, &TDSRC::Button1Click);

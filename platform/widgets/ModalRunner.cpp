@@ -45,6 +45,7 @@ std::string ExecModalRunner::RunFileDialog(QWidget* parent, const std::string& f
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     const int shown = filterIndex >= 0 && filterIndex < filters.size() ? filterIndex : 0;
     dialog.selectNameFilter(filters.value(shown));
+    FitOnScreen(&dialog);
     if (save) {
         // The default suffix is added before the dialog asks about
         // overwriting, so it asks about the file that will be written.
@@ -75,6 +76,7 @@ int ExecModalRunner::Run(QDialog& dialog) { return Exec(dialog); }
 void ExecModalRunner::Message(QWidget* parent, const std::string& text) {
     QMessageBox box(QMessageBox::Information, QString(), QString(), QMessageBox::Ok, parent);
     SetMessage(box, QStringLiteral("Orvane"), QString::fromStdString(text));
+    FitOnScreen(&box);
     Exec(box);
 }
 
@@ -87,6 +89,7 @@ bool ExecModalRunner::InputQuery(QWidget* parent, const std::string& caption, co
     // The dialog's layout sets its own minimum size; its edit line carries
     // the title's width instead.
     if (auto* edit = dialog.findChild<QLineEdit*>()) CarryTitleBarWidth(edit);
+    FitOnScreen(&dialog);
     if (Exec(dialog) != QDialog::Accepted) return false;
     value = dialog.textValue().toStdString();
     return true;

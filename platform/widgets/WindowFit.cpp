@@ -2,6 +2,7 @@
 
 #include "FitInArea.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QEvent>
@@ -10,10 +11,14 @@
 #include <QLayout>
 #include <QMessageBox>
 #include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QWidget>
 #include <QWindow>
+
+#include <utility>
 
 namespace orvane {
 
@@ -152,6 +157,126 @@ void KeepOnScreen(QWidget* window) {
     const QRect frame = window->frameGeometry();
     const QPoint fitted = FitInArea(frame.topLeft(), frame.size(), AvailableArea(window));
     if (fitted != frame.topLeft()) window->move(fitted);
+}
+
+namespace {
+
+// A tab page in a scroll area that asks for the page's whole size; Qt's own
+// would ask for a few dozen lines at most and shrink every window.
+class PageScroller final : public QScrollArea {
+public:
+    explicit PageScroller(QWidget* page) {
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        // The tab widget's pane shows through, as it did behind the page.
+        const bool filled = page->autoFillBackground();
+        setWidget(page);
+        page->setAutoFillBackground(filled);
+        viewport()->setAutoFillBackground(false);
+    }
+    QSize sizeHint() const override {
+        const int f = 2 * frameWidth();
+        return widget() ? widget()->sizeHint() + QSize(f, f) : QScrollArea::sizeHint();
+    }
+};
+
+QMargins KnownFrame(const QWidget* window) {
+    const QWindow* w = window->windowHandle();
+    return w ? w->frameMargins() : QMargins();
+}
+
+// The window manager's frame round the window; until it has framed it, the
+// frame of another window of the program, which it frames alike.
+QMargins FrameOf(const QWidget* window) {
+    QMargins m = KnownFrame(window);
+    if (!m.isNull()) return m;
+    if (const QWidget* parent = window->parentWidget()) {
+        m = KnownFrame(parent->window());
+        if (!m.isNull()) return m;
+    }
+    for (const QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && !(m = KnownFrame(w)).isNull()) return m;
+    return {};
+}
+
+class AreaFitter final : public QObject {
+public:
+    static constexpr const char* kName = "orvane_area_fitter";
+    AreaFitter(QWidget* window, std::function<void(QSize)> makeRoom)
+        : QObject(window), window_(window), makeRoom_(std::move(makeRoom)) {
+        setObjectName(kName);
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (watched != window_) return false;
+        const QEvent::Type t = e->type();
+        if (t == QEvent::Show && !e->spontaneous()) {
+            // Before a dialog centres itself on its parent with this size.
+            framed_ = false;
+            Fit();
+        } else if ((t == QEvent::Move || t == QEvent::Resize || t == QEvent::Paint) && !framed_ &&
+                   window_->isVisible() && !KnownFrame(window_).isNull()) {
+            framed_ = true;
+            Fit();
+            KeepOnScreen(window_);
+        }
+        return false;
+    }
+
+private:
+    void Fit() {
+        const QSize room = RoomFor(window_);
+        if (!room.isValid()) return;
+        const QSize least = window_->minimumSize();
+        if (makeRoom_ && (least.width() > room.width() || least.height() > room.height())) makeRoom_(room);
+        // Qt gives a window it sizes itself no more than two thirds of the
+        // screen; a window that scrolls may have all the room there is.
+        QSize wanted = window_->size();
+        if (!window_->testAttribute(Qt::WA_Resized)) wanted = wanted.expandedTo(window_->sizeHint());
+        // What scrolls one way needs a scroll bar's room the other way.
+        const int bar = window_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, window_);
+        if (wanted.height() > room.height()) wanted.rwidth() += bar;
+        if (wanted.width() > room.width()) wanted.rheight() += bar;
+        const QSize fitted = wanted.boundedTo(room).expandedTo(window_->minimumSize());
+        if (fitted != window_->size()) window_->resize(fitted);
+    }
+
+    QWidget* window_;
+    std::function<void(QSize)> makeRoom_;
+    // The fit with the window manager's own frame is done for this showing.
+    bool framed_ = false;
+};
+
+} // namespace
+
+void ScrollPages(QTabWidget* tabs) {
+    const int current = tabs->currentIndex();
+    for (int i = 0; i < tabs->count(); ++i) {
+        QWidget* page = tabs->widget(i);
+        if (dynamic_cast<PageScroller*>(page)) continue;
+        const QString caption = tabs->tabText(i), tip = tabs->tabToolTip(i);
+        const QIcon icon = tabs->tabIcon(i);
+        const bool enabled = tabs->isTabEnabled(i);
+        tabs->removeTab(i);
+        tabs->insertTab(i, new PageScroller(page), icon, caption);
+        tabs->setTabToolTip(i, tip);
+        tabs->setTabEnabled(i, enabled);
+    }
+    tabs->setCurrentIndex(current);
+}
+
+QSize RoomFor(const QWidget* window) {
+    const QRect area = AvailableArea(window);
+    if (area.isEmpty()) return {};
+    const QMargins frame = FrameOf(window);
+    return area.size() - QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+}
+
+void FitOnScreen(QWidget* window, std::function<void(QSize room)> makeRoom) {
+    if (!window->findChild<AreaFitter*>(AreaFitter::kName, Qt::FindDirectChildrenOnly))
+        new AreaFitter(window, std::move(makeRoom));
 }
 
 QString ElidedWithin(const QString& text, const QString& part, const QFontMetrics& metrics, int width) {

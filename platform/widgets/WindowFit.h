@@ -3,6 +3,9 @@
 // were drawn for another system's fonts, so pixel sizes alone cut captions.
 #include <QPoint>
 #include <QRect>
+#include <QSize>
+
+#include <functional>
 
 class QComboBox;
 class QFontMetrics;
@@ -51,6 +54,26 @@ QRect AvailableArea(const QWidget* window);
 // Moves a top-level window so that its whole frame, title bar included,
 // lies inside AvailableArea (as FitInArea places it).
 void KeepOnScreen(QWidget* window);
+
+// The pages of the tab widget scroll when their window is given less room
+// than they ask for. They still ask for their whole size, so where there is
+// room the window looks as it did; on a small screen only the pages scroll,
+// and what the window holds beside them (its buttons) stays in view.
+void ScrollPages(QTabWidget* tabs);
+
+// The size AvailableArea leaves the window inside its frame: the window
+// manager's frame once known, until then that of another window of the
+// program, which it frames alike. Invalid without a screen.
+QSize RoomFor(const QWidget* window);
+
+// Each time the top-level window is shown, and again once the window manager
+// has framed it, its size is brought within RoomFor and the window inside
+// AvailableArea: a window that asks for more room than the screen has opens
+// at the room's size, no smaller than its minimum, and scrolls. The size it
+// asks for is the program's, or the user's once shown, else its size hint.
+// Where it fits, nothing changes. When its minimum size does not fit the
+// room, `makeRoom` may make it smaller first.
+void FitOnScreen(QWidget* window, std::function<void(QSize room)> makeRoom = {});
 
 // Puts a top-level window's frame at `topLeft`, as a stored position means
 // it, and keeps it on the screen. Some window managers place the inside of

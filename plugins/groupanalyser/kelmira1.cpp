@@ -364,6 +364,7 @@ void TColorBox::Activated(int index) {
     if (!dialog_) {
         dialog_ = new QColorDialog(this);
         dialog_->setObjectName("ColorDialog1");
+        orvane::FitOnScreen(dialog_);
         connect(dialog_, &QColorDialog::colorSelected, this, [this](const QColor& c) {
             SetItemColor(0, ToColorRef(c));
             setCurrentIndex(0);
@@ -414,6 +415,7 @@ TForm1::TForm1(QWidget* owner) : QWidget(owner, Qt::Window) {
         auto* box = new QMessageBox(QMessageBox::NoIcon, QString(), QString(), QMessageBox::Ok, this);
         orvane::SetMessage(*box, windowTitle(), text);
         box->setObjectName("MessageDlg");
+        orvane::FitOnScreen(box);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->open();
     };
@@ -437,6 +439,8 @@ TForm1::TForm1(QWidget* owner) : QWidget(owner, Qt::Window) {
     FontPreview();
     UpdateMasks();
     FitToFont();
+    // The frame the window manager puts round the window is known only then.
+    orvane::FitOnScreen(this, [this](QSize room) { GiveUpWidth(room); });
     RBLIMITClick();
 
     // The mask grid pads its cells when the focus leaves it, editor included.
@@ -460,6 +464,7 @@ void TForm1::CreateComponents() {
     PageControl1->addTab(CreateFullPage(), "Group Content Full");
     PageControl1->addTab(CreateAidPage(), "ODA AID");
     PageControl1->addTab(CreateSetupPage(), "Setup");
+    orvane::ScrollPages(PageControl1);
     PageControl1->setCurrentIndex(0);
     main->addWidget(PageControl1, 3);
 
@@ -763,23 +768,8 @@ void TForm1::FitToFont() {
     g.BlockD = 0xCD46;
     const qreal aid = QFontMetricsF(aidFormat_->font).horizontalAdvance(QString::fromLatin1(AIDContentLine(g)));
     panes.emplace_back(RichEdit3, RichEdit3->WidthForLine(aid));
-    // A layout learns of new minimums only when its request is served, and
-    // a hidden tab page's only once it is shown; the window's minimum size
-    // is wanted at once. Inner widgets first.
-    const QList<QWidget*> inner = findChildren<QWidget*>();
-    const auto setWidths = [this, &panes, &inner](qreal share) {
-        for (const auto& [pane, width] : panes) pane->setMinimumWidth(static_cast<int>(width * share));
-        for (auto w = inner.crbegin(); w != inner.crend(); ++w) {
-            if (QLayout* l = (*w)->layout()) {
-                l->invalidate();
-                l->activate();
-            }
-            (*w)->updateGeometry();
-        }
-        layout()->invalidate();
-        layout()->activate();
-    };
-    setWidths(1);
+    paneWidths_ = std::move(panes);
+    SetPaneShare(1);
 
     const QString widestShare = QString::fromLatin1(ProportionText(999, 1000));
     for (QTableWidget* grid : {SGA, SGB}) FitGridColumns(grid, {{"15B"}, {widestShare}, {"99.99"}});
@@ -791,22 +781,40 @@ void TForm1::FitToFont() {
                              2 * SGMASK->frameWidth() +
                              SGMASK->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, SGMASK));
 
+    const QSize room = orvane::RoomFor(this);
+    GiveUpWidth(room);
+    QSize fitted = size().expandedTo(sizeHint());
+    if (room.isValid()) fitted = fitted.boundedTo(room).expandedTo(minimumSizeHint());
+    resize(fitted);
+}
+
+void TForm1::SetPaneShare(qreal share) {
+    paneShare_ = share;
+    for (const auto& [pane, width] : paneWidths_) pane->setMinimumWidth(static_cast<int>(width * share));
+    // A layout learns of new minimums only when its request is served, and
+    // a hidden tab page's only once it is shown; the window's minimum size
+    // is wanted at once. Inner widgets first.
+    const QList<QWidget*> inner = findChildren<QWidget*>();
+    for (auto w = inner.crbegin(); w != inner.crend(); ++w) {
+        if (QLayout* l = (*w)->layout()) {
+            l->invalidate();
+            l->activate();
+        }
+        (*w)->updateGeometry();
+    }
+    layout()->invalidate();
+    layout()->activate();
+}
+
+void TForm1::GiveUpWidth(QSize room) {
     // A window wider than the screen would hide its far side with no way to
     // reach it: the text windows give up width and scroll sideways instead.
-    const QRect area = orvane::AvailableArea(this);
-    const QSize frame = frameGeometry().size() - size();
-    if (area.isValid()) {
-        qreal share = 1;
-        for (int round = 0; round < 8; ++round) {
-            const int excess = minimumSizeHint().width() + frame.width() - area.width();
-            if (excess <= 0) break;
-            share *= std::max<qreal>(0.1, 1 - (excess + 8.0) / minimumSizeHint().width());
-            setWidths(share);
-        }
+    if (!room.isValid()) return;
+    for (int round = 0; round < 8; ++round) {
+        const int excess = minimumSizeHint().width() - room.width();
+        if (excess <= 0) break;
+        SetPaneShare(paneShare_ * std::max<qreal>(0.1, 1 - (excess + 8.0) / minimumSizeHint().width()));
     }
-    QSize fitted = size().expandedTo(sizeHint());
-    if (area.isValid()) fitted = fitted.boundedTo(area.size() - frame).expandedTo(minimumSizeHint());
-    resize(fitted);
 }
 
 void TForm1::WriteGridCaptions() {
@@ -1056,6 +1064,7 @@ void TForm1::SaveWindow(TLineView* window) {
     if (!SaveDialog1) {
         SaveDialog1 = new QFileDialog(this);
         SaveDialog1->setObjectName("SaveDialog1");
+        orvane::FitOnScreen(SaveDialog1);
         SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
         SaveDialog1->setFileMode(QFileDialog::AnyFile);
         SaveDialog1->setNameFilters(QString(kSaveFilter).split(";;"));

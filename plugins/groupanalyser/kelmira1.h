@@ -14,6 +14,8 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 class QCheckBox;
 class QColorDialog;
@@ -149,6 +151,10 @@ private:
     // Sizes the text windows for their widest lines in the dump font; where
     // the screen has no room for that, they scroll sideways instead.
     void FitToFont();
+    // The text windows' minimum widths, each that share of its widest line's.
+    void SetPaneShare(qreal share);
+    // The text windows give up width alike until the window's fits `room`.
+    void GiveUpWidth(QSize room);
     // Selects the dump font in the font list: its name, or the family drawn
     // for it when no font has that name.
     void ShowDumpFont();
@@ -232,6 +238,10 @@ private:
     // colour or the dump font changes, so a group costs no font lookup.
     std::array<TFormatRef, kGroupNameCount> formats_;
     TFormatRef aidFormat_; // the 3A colour in the ODA AID window's font
+    // Each text window with the width its widest line needs, and the share
+    // of it the window's room allows.
+    std::vector<std::pair<TLineView*, int>> paneWidths_;
+    qreal paneShare_ = 1;
 
     std::array<int, 5> lineCounts_{}; // Memo1 .. Memo4, RichEdit2
     TGroupSequence sequence_;

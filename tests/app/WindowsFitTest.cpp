@@ -22,14 +22,18 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyleOption>
 #include <QTabBar>
 #include <QTabWidget>
@@ -38,6 +42,7 @@
 #include <QTextDocument>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -349,6 +354,106 @@ TEST(PlaceFrameAt, TheFrameShowsWhereTheLastPlacementSaysAndLaterMovesAreStored)
     QCoreApplication::processEvents();
     EXPECT_EQ(window.frameGeometry().topLeft(), moved);
     EXPECT_EQ(FramePositionToStore(&window), moved);
+}
+
+// A dialog whose pages hold `rows` check boxes, with a button below them.
+struct PagedDialog {
+    explicit PagedDialog(int rows, bool scroll) {
+        auto* layout = new QVBoxLayout(&dialog);
+        tabs = new QTabWidget(&dialog);
+        for (const char* caption : {"First", "Second"}) {
+            auto* page = new QWidget;
+            auto* boxes = new QVBoxLayout(page);
+            for (int i = 0; i < rows; ++i) boxes->addWidget(new QCheckBox(QString("Option number %1").arg(i), page));
+            tabs->addTab(page, caption);
+        }
+        layout->addWidget(tabs);
+        ok = new QPushButton("OK", &dialog);
+        layout->addWidget(ok, 0, Qt::AlignRight);
+        if (scroll) ScrollPages(tabs);
+        FitOnScreen(&dialog);
+    }
+    void Show() {
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        for (int round = 0; round < 4; ++round) QApplication::processEvents();
+    }
+    QScrollArea* Scroller() const { return qobject_cast<QScrollArea*>(tabs->currentWidget()); }
+    QDialog dialog;
+    QTabWidget* tabs;
+    QPushButton* ok;
+};
+
+// Taller than the screen: the dialog opens inside it, its pages scroll, the
+// button below them is in view, and scrolled to the end the page's last row
+// is whole. Without the pages scrolling the dialog reaches past the screen.
+TEST(FitOnScreen, ADialogTallerThanTheScreenScrollsItsPagesAndKeepsItsButtons) {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    {
+        PagedDialog unfitted(80, false);
+        unfitted.Show();
+        EXPECT_FALSE(area.contains(unfitted.dialog.frameGeometry())) << "the pages are not tall enough to show it";
+    }
+    PagedDialog d(80, true);
+    d.Show();
+    const QRect frame = d.dialog.frameGeometry();
+    EXPECT_TRUE(area.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+    EXPECT_GE(frame.height(), area.height() - 2) << "the room the screen has is used";
+    EXPECT_TRUE(d.dialog.rect().contains(QRect(d.ok->mapTo(&d.dialog, QPoint(0, 0)), d.ok->size())));
+    QScrollArea* scroller = d.Scroller();
+    ASSERT_NE(scroller, nullptr);
+    EXPECT_TRUE(scroller->verticalScrollBar()->isVisible());
+    EXPECT_FALSE(scroller->horizontalScrollBar()->isVisible()) << "the dialog is a scroll bar wider";
+    scroller->verticalScrollBar()->setValue(scroller->verticalScrollBar()->maximum());
+    QApplication::processEvents();
+    const QList<QCheckBox*> boxes = scroller->widget()->findChildren<QCheckBox*>();
+    ASSERT_FALSE(boxes.isEmpty());
+    const QCheckBox* last = boxes.back();
+    EXPECT_TRUE(scroller->viewport()->rect().contains(QRect(last->mapTo(scroller->viewport(), QPoint(0, 0)), last->size())));
+    // Every page scrolls, the one shown later too.
+    d.tabs->setCurrentIndex(1);
+    QApplication::processEvents();
+    ASSERT_NE(d.Scroller(), nullptr);
+    EXPECT_TRUE(d.Scroller()->verticalScrollBar()->isVisible());
+}
+
+// Where the screen has room, the scrolling pages change nothing: the same
+// size, the same picture.
+TEST(FitOnScreen, ADialogThatFitsLooksAsItDidWithoutScrolling) {
+    PagedDialog plain(30, false), scrolling(30, true);
+    plain.Show();
+    const QImage before = plain.dialog.grab().toImage();
+    plain.dialog.hide();
+    scrolling.Show();
+    EXPECT_EQ(scrolling.dialog.size(), plain.dialog.size());
+    EXPECT_FALSE(scrolling.Scroller()->verticalScrollBar()->isVisible());
+    EXPECT_TRUE(scrolling.dialog.grab().toImage() == before);
+}
+
+// A window the program makes wider and taller than the screen opens at the
+// room's size, frame included, and shows again so; one the user made
+// smaller keeps its size.
+TEST(FitOnScreen, AWindowLargerThanTheScreenOpensAtTheRoomsSize) {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget parent;
+    QWidget window(&parent, Qt::Window);
+    window.resize(area.width() + 700, area.height() + 300);
+    FitOnScreen(&window);
+    for (int showing = 0; showing < 2; ++showing) {
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QApplication::processEvents();
+        const QRect frame = window.frameGeometry();
+        EXPECT_TRUE(area.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+                                          << frame.height();
+        EXPECT_EQ(frame.size(), area.size());
+        window.hide();
+    }
+    window.resize(400, 300);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QApplication::processEvents();
+    EXPECT_EQ(window.size(), QSize(400, 300));
 }
 
 class EveryWindow : public ::testing::Test {
