@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSize>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
@@ -33,7 +34,7 @@ protected:
     void SetUp() override {
         if (!ProgramOnDisplayAvailable())
             GTEST_SKIP() << "Xvfb, openbox or xprop is missing; tools/deps.sh installs them";
-        display = std::make_unique<XDisplay>();
+        display = std::make_unique<XDisplay>(ScreenSize().width(), ScreenSize().height());
         ASSERT_TRUE(display->Ready()) << display->Error();
         ASSERT_TRUE(home.isValid());
         ASSERT_TRUE(QDir().mkpath(home.filePath("run")));
@@ -46,6 +47,9 @@ protected:
             program.waitForFinished(5000);
         }
     }
+
+    // The virtual screen's size.
+    virtual QSize ScreenSize() const { return {1280, 1024}; }
 
     QString DataFolder() const { return home.filePath("data/orvane/"); }
 

@@ -3,19 +3,12 @@
 // Xvfb): every window the user can open, opened with the keys a user types,
 // lies with its frame inside the area the window manager leaves to windows,
 // at the first start and with a workspace saved on a larger screen.
+#include "ProgramOnDisplay.h"
 #include "TestFiles.h"
-#include "XDisplay.h"
 #include "XWindows.h"
-
-#include <QDir>
-#include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include <csignal>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,11 +17,6 @@ using namespace orvane::test;
 
 namespace {
 
-QString ProgramFile() {
-    const QString dir = qEnvironmentVariable("ORVANE_PROGRAM_DIR");
-    return (dir.isEmpty() ? QStringLiteral(ORVANE_DEFAULT_PROGRAM_DIR) : dir) + "/orvane";
-}
-
 std::string Rect(const QRect& r) {
     return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
            std::to_string(r.height());
@@ -36,39 +24,24 @@ std::string Rect(const QRect& r) {
 
 bool IsMainWindow(const XWindow& w) { return w.title.startsWith("Orvane - "); }
 
-class SmallScreen : public ::testing::TestWithParam<QSize> {
+class SmallScreen : public ProgramOnDisplay<::testing::TestWithParam<QSize>> {
 protected:
+    QSize ScreenSize() const override { return GetParam(); }
+
     void SetUp() override {
-        if (!XDisplay::Available()) GTEST_SKIP() << "Xvfb or openbox is missing; tools/deps.sh installs them";
-        display = std::make_unique<XDisplay>(GetParam().width(), GetParam().height());
-        ASSERT_TRUE(display->Ready()) << display->Error();
+        ProgramOnDisplay::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         x = std::make_unique<XWindows>(display->Name());
         ASSERT_TRUE(x->Open());
         area = x->WorkArea();
         ASSERT_TRUE(QRect(QPoint(0, 0), GetParam()).contains(area)) << Rect(area);
-        ASSERT_TRUE(home.isValid());
-        ASSERT_TRUE(QDir().mkpath(home.filePath("run")));
-        QFile::setPermissions(home.filePath("run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                        QFileDevice::ExeOwner);
         ASSERT_TRUE(QDir().mkpath(DataFolder()));
     }
-    void TearDown() override { Stop(); }
-
-    QString DataFolder() const { return home.filePath("data/orvane/"); }
-
-    void Start() {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", home.path());
-        env.insert("XDG_DATA_HOME", home.filePath("data"));
-        env.insert("XDG_CONFIG_HOME", home.filePath("config"));
-        env.insert("XDG_RUNTIME_DIR", home.filePath("run"));
-        env.insert("DISPLAY", QString::fromStdString(display->Name()));
-        env.insert("QT_QPA_PLATFORM", "xcb");
-        program.setProcessEnvironment(env);
-        program.setProcessChannelMode(QProcess::MergedChannels);
-        program.start(ProgramFile(), {});
-        ASSERT_TRUE(program.waitForStarted(10000)) << ProgramFile().toStdString();
+    void TearDown() override {
+        Stop();
+        ProgramOnDisplay::TearDown();
     }
+
     void Stop() {
         if (program.state() == QProcess::NotRunning) return;
         ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
@@ -120,18 +93,15 @@ protected:
                                     << all << program.readAll().toStdString();
     }
 
-    std::unique_ptr<XDisplay> display;
     std::unique_ptr<XWindows> x;
     QRect area;
-    QTemporaryDir home;
-    QProcess program;
     std::vector<std::string> faults;
 };
 
 TEST_P(SmallScreen, EveryWindowOpensInsideTheScreen) {
     // The first start, with the frequency asked before a report.
     WriteFileBytes((DataFolder() + "default.owk").toStdString(), "[General]\nConfirmFrequency=1\n");
-    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(Start({}));
     Measure("main window", IsMainWindow);
     Measure("group analyser", "Group Analyzer");
     XWindow first;
@@ -162,7 +132,7 @@ TEST_P(SmallScreen, AWorkspaceFromALargerScreenOpensInsideIt) {
     WriteFileBytes((DataFolder() + "orvane.ini").toStdString(), "[General]\n");
     WriteFileBytes((DataFolder() + "default.owk").toStdString(),
                    "[General]\nLeft=1500\nTop=1100\n[kelmira]\nLeft=1700\nTop=1200\nVisible=1\n");
-    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(Start({}));
     Measure("main window", IsMainWindow);
     Measure("group analyser", "Group Analyzer");
     ExpectNoFaults();
