@@ -18,7 +18,7 @@ while IFS='=' read -r name value; do
   case $value in ''|C|POSIX|C.*|/*) ;; *) named+=("$value") ;; esac
 done < <(env | grep -E '^(LANG|LC_[A-Z]+)=' || true)
 for name in "${named[@]}"; do
-  if [ -n "$(LC_ALL="$name" locale 2>&1 >/dev/null)" ]; then
+  if [ -n "$(env LC_ALL="$name" locale 2>&1 >/dev/null)" ]; then
     locales="$here/build/asan/tests/locale"
     echo "test.sh: $name is not generated on this machine; making it in $locales" >&2
     "$here/tools/make-locale.sh" "$locales" "${named[@]}" && export LOCPATH="$locales"
