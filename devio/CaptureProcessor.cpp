@@ -1,8 +1,8 @@
 #include "CaptureProcessor.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <numbers>
 
 namespace orvane::dravon {
@@ -251,18 +251,20 @@ CapturePeaks CaptureProcessor::Process(std::string_view value, bool wMode, float
 
 std::string FormatCaptureValue(float v) {
     if (!std::isfinite(v)) v = 0.0f;
+    // to_chars writes "." whatever the process locale: hosts read these
+    // values back with PCharToFloat, which takes the point alone.
     char buf[64];
+    double d = static_cast<double>(v);
     // One rounding of the single itself, to one decimal or, from a million
     // up, to seven significant digits; two roundings in a row would turn
     // -82.5500031 into a tie at -82.55 and then into -82.5.
-    if (std::fabs(v) < 1e6f) {
-        std::snprintf(buf, sizeof buf, "%.1f", static_cast<double>(v));
-    } else {
-        std::snprintf(buf, sizeof buf, "%.6e", static_cast<double>(v));
-        // A whole number now, which a double holds and prints exactly.
-        std::snprintf(buf, sizeof buf, "%.1f", std::strtod(buf, nullptr));
+    if (std::fabs(v) >= 1e6f) {
+        const auto sci = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific, 6);
+        // A whole number now, which a double holds and writes exactly.
+        std::from_chars(buf, sci.ptr, d, std::chars_format::scientific);
     }
-    std::string s(buf);
+    const auto end = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed, 1).ptr;
+    std::string s(buf, end);
     if (s == "-0.0") s = "0.0";
     return s;
 }

@@ -4,9 +4,11 @@
 #include "DravonLibrary.h"
 
 #include "CaptureProcessor.h"
+#include "DecimalCommaLocale.h"
 #include "FilterTable.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <complex>
 #include <numbers>
@@ -176,7 +178,7 @@ TEST(CaptureProcessorTest, StereoCaptureDecodesTheLeftTone) {
     EXPECT_EQ(m.left, m.right);
 }
 
-TEST(CaptureProcessorTest, NumbersHaveOneDecimalAndSevenDigits) {
+void ExpectNumberTexts() {
     const struct {
         float v;
         const char* want;
@@ -188,10 +190,20 @@ TEST(CaptureProcessorTest, NumbersHaveOneDecimalAndSevenDigits) {
                  // Exact ties go to the even digit.
                  {2.25f, "2.2"}, {-0.75f, "-0.8"},
                  // Past six integer digits the seventh significant digit is the last.
-                 {12345678.0f, "12345680.0"}, {999999.94f, "999999.9"}};
+                 {12345678.0f, "12345680.0"}, {999999.94f, "999999.9"}, {-3.4e12f, "-3400000000000.0"}};
     for (const auto& c : cases) EXPECT_EQ(dravon::FormatCaptureValue(c.v), c.want) << c.v;
     const float list[] = {1.0f, -2.5f, 3.25f};
     EXPECT_EQ(dravon::FormatCaptureList(list, 3), "1.0\r\n-2.5\r\n3.2");
+}
+
+TEST(CaptureProcessorTest, NumbersHaveOneDecimalAndSevenDigits) { ExpectNumberTexts(); }
+
+// A host on a German desktop runs under a locale whose decimal separator is a
+// comma; the values keep their point, which is what PCharToFloat reads.
+TEST(CaptureProcessorTest, NumbersKeepTheirPointUnderADecimalCommaLocale) {
+    DecimalCommaLocale comma;
+    ASSERT_TRUE(comma.Active()) << comma.Error();
+    ExpectNumberTexts();
 }
 
 // Every single below a million comes out as its exact value rounded once to
@@ -258,6 +270,53 @@ TEST_F(CaptureLibraryTest, SimulatorCaptureGivesStereoScopesAndTheToneInTheSpect
     const std::string ifText = Value("IFFFT");
     EXPECT_EQ(std::count(ifText.begin(), ifText.end(), '\n'), 235);
     EXPECT_EQ(ifText.substr(ifText.size() - 8), "\r\n-100.0");
+}
+
+// Every line of a key's text is the array's value, written with one decimal
+// after a ".".
+void ExpectTextHolds(const std::string& key, const std::string& text, const std::vector<float>& values) {
+    SCOPED_TRACE(key);
+    std::vector<std::string> lines;
+    for (size_t from = 0;;) {
+        const size_t end = text.find("\r\n", from);
+        lines.push_back(text.substr(from, end - from));
+        if (end == std::string::npos) break;
+        from = end + 2;
+    }
+    ASSERT_GE(lines.size(), values.size());
+    for (size_t i = 0; i < values.size(); ++i) {
+        const std::string& line = lines[i];
+        const size_t point = line.find('.');
+        ASSERT_TRUE(point != std::string::npos && point + 2 == line.size()) << i << ": \"" << line << "\"";
+        float v = 0;
+        const auto r = std::from_chars(line.data(), line.data() + line.size(), v);
+        ASSERT_TRUE(r.ec == std::errc() && r.ptr == line.data() + line.size()) << i << ": \"" << line << "\"";
+        EXPECT_NEAR(v, values[i], 0.0501f + std::fabs(values[i]) * 1e-6f) << i;
+    }
+}
+
+TEST_F(CaptureLibraryTest, ValuesKeepTheirPointUnderADecimalCommaLocale) {
+    DecimalCommaLocale comma;
+    ASSERT_TRUE(comma.Active()) << comma.Error();
+    ASSERT_TRUE(Capture("1?W"));
+    const std::vector<std::string> r = Drain();
+    ASSERT_EQ(r.size(), 4u);
+    ASSERT_EQ(r[2].substr(0, 9), "LeftPeak=");
+    ASSERT_EQ(r[3].substr(0, 10), "RightPeak=");
+    EXPECT_EQ(Value("LeftPeak"), r[2].substr(9));
+    EXPECT_EQ(Value("RightPeak"), r[3].substr(10));
+
+    for (const char* key : {"MPXScope", "MPXFFT", "IFFFT", "LeftScope", "RightScope"})
+        ExpectTextHolds(key, Value(key), Array(key));
+    // The peaks are the scopes' largest swings, and a host reads them back.
+    const auto swing = [&](const char* scope) {
+        const std::vector<float> v = Array(scope);
+        return std::fabs(*std::max_element(v.begin(), v.end(), [](float a, float b) { return std::fabs(a) < std::fabs(b); }));
+    };
+    ExpectTextHolds("LeftPeak", Value("LeftPeak"), {swing("LeftScope")});
+    ExpectTextHolds("RightPeak", Value("RightPeak"), {swing("RightScope")});
+    EXPECT_NEAR(lib.PCharToFloat(Value("LeftPeak").c_str()), swing("LeftScope"), 0.051f);
+    EXPECT_NEAR(lib.PCharToFloat(Value("RightPeak").c_str()), swing("RightScope"), 0.051f);
 }
 
 TEST_F(CaptureLibraryTest, ShortAndLongWFramesAreFiledButNotProcessed) {

@@ -5,12 +5,24 @@
 
 #include <QTemporaryDir>
 #include <QTest>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 
 using namespace orvane;
 using namespace orvane::test;
 
 using ScCommOpen = SerialFixture;
+
+namespace {
+
+// A failure's text ends in the system's own words for its error, in the
+// language of the process's locale.
+std::string Failure(const std::string& what, int code) {
+    return what + " (" + std::to_string(code) + "), " + std::strerror(code);
+}
+
+} // namespace
 
 TEST_F(ScCommOpen, OpensClosesAndReopens) {
     int opened = 0, closed = 0;
@@ -53,20 +65,20 @@ TEST_F(ScCommOpen, FailuresCarryTheirTexts) {
     std::ofstream(plain) << "x";
     TScComm file;
     file.SetDeviceName(plain);
-    EXPECT_EQ(Raised([&] { file.Open(); }), "Error writing dcb (25), Inappropriate ioctl for device");
+    EXPECT_EQ(Raised([&] { file.Open(); }), Failure("Error writing dcb", ENOTTY));
     EXPECT_FALSE(file.IsOpen());
     file.SetUpdateDCB(false);
-    EXPECT_EQ(Raised([&] { file.Open(); }), "Error setting timeouts (25), Inappropriate ioctl for device");
+    EXPECT_EQ(Raised([&] { file.Open(); }), Failure("Error setting timeouts", ENOTTY));
     EXPECT_FALSE(file.IsOpen());
 
     // Four data bits exist on no Linux line: the opening fails and closes.
     comm.SetDatabits(db4);
-    EXPECT_EQ(Raised([&] { comm.Open(); }), "Error writing dcb (22), Invalid argument");
+    EXPECT_EQ(Raised([&] { comm.Open(); }), Failure("Error writing dcb", EINVAL));
     EXPECT_FALSE(comm.IsOpen());
     comm.SetDatabits(db7);
     comm.Open();
     EXPECT_EQ(Raised([&] { comm.Open(); }), "Can't perform this operation while port is open");
-    EXPECT_EQ(Raised([&] { comm.SetDatabits(db4); }), "Error writing dcb (22), Invalid argument");
+    EXPECT_EQ(Raised([&] { comm.SetDatabits(db4); }), Failure("Error writing dcb", EINVAL));
 }
 
 // A rate of 0 hangs a real line up; the user rate it would come from is
@@ -74,18 +86,18 @@ TEST_F(ScCommOpen, FailuresCarryTheirTexts) {
 TEST_F(ScCommOpen, AUserRateOfZeroIsRefused) {
     comm.SetBaudrate(brUser);
     ASSERT_EQ(comm.UserBaudrate(), 0);
-    EXPECT_EQ(Raised([&] { comm.Open(); }), "Error writing dcb (22), Invalid argument");
+    EXPECT_EQ(Raised([&] { comm.Open(); }), Failure("Error writing dcb", EINVAL));
     EXPECT_FALSE(comm.IsOpen());
     comm.SetUserBaudrate(-9600);
-    EXPECT_EQ(Raised([&] { comm.Open(); }), "Error writing dcb (22), Invalid argument");
+    EXPECT_EQ(Raised([&] { comm.Open(); }), Failure("Error writing dcb", EINVAL));
     EXPECT_FALSE(comm.IsOpen());
 
     comm.SetUserBaudrate(31250);
     comm.Open();
-    EXPECT_EQ(Raised([&] { comm.SetUserBaudrate(0); }), "Error writing dcb (22), Invalid argument");
+    EXPECT_EQ(Raised([&] { comm.SetUserBaudrate(0); }), Failure("Error writing dcb", EINVAL));
     comm.SetBaudrate(br9600);
     ASSERT_EQ(comm.UserBaudrate(), 0);
-    EXPECT_EQ(Raised([&] { comm.SetBaudrate(brUser); }), "Error writing dcb (22), Invalid argument");
+    EXPECT_EQ(Raised([&] { comm.SetBaudrate(brUser); }), Failure("Error writing dcb", EINVAL));
     // The line keeps the last rate it could take.
     scline::Settings line;
     ASSERT_EQ(scline::Read(comm.Handle(), line), 0);
@@ -252,7 +264,7 @@ TEST_F(ScCommOpen, LineControlAndItsRefusals) {
                   comm.SetDtr(false);
               }),
               "");
-    EXPECT_EQ(Raised([&] { comm.EscapeFunction(99); }), "Error calling comm function (22), Invalid argument");
+    EXPECT_EQ(Raised([&] { comm.EscapeFunction(99); }), Failure("Error calling comm function", EINVAL));
 }
 
 TEST_F(ScCommOpen, ComPortNamesLeadToTheirLinks) {

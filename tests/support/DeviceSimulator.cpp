@@ -5,6 +5,7 @@
 #include <QHostAddress>
 
 #include <algorithm>
+#include <charconv>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -88,8 +89,10 @@ void DeviceProtocol::Command(const std::string& c) {
     } else if (c.size() > 2 && c.compare(c.size() - 2, 2, "*F") == 0) {
         frequencyKHz = std::stoi(c.substr(0, c.size() - 2));
     } else if (c.size() >= 2 && c.compare(c.size() - 2, 2, "?W") == 0) {
-        char ifText[32];
-        std::snprintf(ifText, sizeof ifText, "%06.2f", ifKHz);
+        // A device writes its point whatever the locale the test runs in.
+        char digits[32];
+        std::string ifText(digits, std::to_chars(digits, digits + sizeof digits, ifKHz, std::chars_format::fixed, 2).ptr);
+        if (ifText.size() < 6) ifText.insert(ifText[0] == '-' ? 1 : 0, 6 - ifText.size(), '0');
         Send(DeviceFrame("IF", ifText) + DeviceFrame("W", SyntheticCapture(ifKHz, pilotKHz, toneHz, toneKHz)));
     }
 }
