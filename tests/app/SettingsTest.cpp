@@ -524,6 +524,7 @@ TEST(SystemPriority, AnOrdinaryUserIsToldWhyThePriorityStays) {
     struct rlimit nice {};
     ::getrlimit(RLIMIT_NICE, &nice);
     if (nice.rlim_cur >= 30) GTEST_SKIP() << "this user may raise the priority";
-    EXPECT_EQ(refused, "Permission denied");
+    // The system's words in the locale the test runs under.
+    EXPECT_EQ(refused, std::strerror(EACCES));
     EXPECT_EQ(::getpriority(PRIO_PROCESS, 0), before);
 }
