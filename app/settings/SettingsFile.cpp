@@ -44,7 +44,7 @@ ConfigSettings SettingsFile::Load(const std::string& defaultWorkspace) const {
 void SettingsFile::Save(const ConfigSettings& s) const {
     QDir().mkpath(QString::fromStdString(dataFolder_));
     if (IsWriteProtected(Path())) throw EIniFileError("The settings file is write-protected");
-    TIniFile ini(Path());
+    TIniFile ini(Path(), TIniFile::ForUpdate);
     ini.WriteString(kGeneral, "WorkspaceFile", s.workspaceFile);
     ini.WriteBool(kGeneral, "HighPriority", s.highPriority);
     ini.WriteBool(kGeneral, "OnTop", s.onTop);

@@ -165,9 +165,10 @@ WorkspaceState Workspace::Read(const std::string& file, const WorkspaceState& d,
 void Workspace::Write(const std::string& file, const WorkspaceState& s, bool keepStoredSource,
                       const std::vector<std::string>& audioDevices) {
     if (IsWriteProtected(file)) throw EIniFileError("The workspace file is write-protected");
-    // It may have been replaced by other data since it was opened.
-    if (HoldsOtherData(file)) throw EWorkspaceHoldsOtherData("The workspace file holds other data");
-    TIniFile ini(file);
+    // It may have been replaced by other data since it was opened; the file
+    // read here is the one replaced, or nothing is.
+    TIniFile ini(file, TIniFile::ForUpdate);
+    if (ini.HoldsOtherData()) throw EWorkspaceHoldsOtherData("The workspace file holds other data");
     const SourceSettings& src = s.source;
     ini.WriteInteger(kGeneral, "Top", s.top);
     ini.WriteInteger(kGeneral, "Left", s.left);
@@ -212,7 +213,11 @@ void Workspace::Write(const std::string& file, const WorkspaceState& s, bool kee
     }
     for (int n = 0; n < kRecordGroupItems; ++n)
         ini.WriteBool(kRecord, GroupKey(n), o.recordGroups[static_cast<size_t>(n)]);
-    ini.UpdateFile();
+    try {
+        ini.UpdateFile();
+    } catch (const EIniFileOtherData& e) {
+        throw EWorkspaceHoldsOtherData(e.what());
+    }
 }
 
 std::optional<SourceSwitch> FindSourceSwitch(const std::vector<std::string>& args) {

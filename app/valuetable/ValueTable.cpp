@@ -79,7 +79,7 @@ std::string Listed(std::string_view text, bool isKey) {
 } // namespace
 
 void SaveValuesToIni(const TValueTable& table, const std::string& fileName) {
-    TIniFile ini(fileName);
+    TIniFile ini(fileName, TIniFile::ForUpdate);
     const int count = ValueCount(table);
     for (int i = 0; i < count; ++i) {
         const std::string_view key = KeyAt(table, i);

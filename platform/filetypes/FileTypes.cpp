@@ -263,7 +263,10 @@ bool XdgFileTypes::WritePackage(const std::array<bool, 2>& ticked) const {
 bool XdgFileTypes::WriteDefaults(const std::array<bool, 2>& ticked) const {
     try {
         QDir().mkpath(QString::fromStdString(configHome_));
-        TIniFile list(MimeAppsList());
+        // Other programs keep their associations here too: read, changed and
+        // written with every writer of ours held off, and never over a file
+        // another program put in its place meanwhile.
+        TIniFile list(MimeAppsList(), TIniFile::ForUpdate);
         for (size_t i = 0; i < ticked.size(); ++i) {
             const FileTypeClass& t = PlayableFileTypes()[i];
             if (ticked[i]) list.WriteString(kDefaults, t.mimeType, std::string(t.className) + ".desktop");

@@ -1,11 +1,10 @@
 #include "IniFile.h"
 
+#include "FolderLock.h"
 #include "Utf8.h"
+#include "WholeFile.h"
 
 #include <QByteArray>
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 #include <QString>
 #include <QStringDecoder>
 
@@ -92,10 +91,6 @@ std::string Fold(std::string_view raw) {
     return text.toCaseFolded().toUtf8().toStdString();
 }
 
-QString NativePath(const std::string& fileName) {
-    return QFile::decodeName(QByteArray::fromStdString(fileName));
-}
-
 // Blanks and tabs around the digits do not count: people line values up by
 // hand, and a number read as its default would be saved over their edit.
 bool ParseInteger(std::string_view s, int32_t& out) {
@@ -125,33 +120,36 @@ bool IsIniText(std::string_view text) {
 }
 
 bool HoldsOtherData(const std::string& fileName) {
-    QFile file(NativePath(fileName));
-    if (!file.exists() || !file.open(QIODevice::ReadOnly)) return false;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) return false;
-    return !IsIniText(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+    try {
+        const auto content = orvane::files::ReadWhole(fileName);
+        return content && !IsIniText(content->bytes);
+    } catch (const orvane::files::EFileWrite&) {
+        return false;
+    }
 }
 
-TIniFile::TIniFile(std::string fileName) : fileName_(std::move(fileName)) {
+TIniFile::TIniFile(std::string fileName) : fileName_(std::move(fileName)) { Read(); }
+
+TIniFile::TIniFile(std::string fileName, ForUpdateTag) : fileName_(std::move(fileName)) {
+    if (!fileName_.empty()) lock_ = std::make_unique<orvane::files::FolderLock>(fileName_);
+    Read();
+}
+
+TIniFile::~TIniFile() = default;
+TIniFile::TIniFile(TIniFile&&) noexcept = default;
+
+void TIniFile::Read() {
     if (fileName_.empty()) return;
-    const QString path = NativePath(fileName_);
-    const QFileInfo info(path);
-    if (!info.exists()) return;
-    if (info.isDir()) {
-        readError_ = "it is a folder";
-        return;
+    try {
+        const auto content = orvane::files::ReadWhole(fileName_);
+        if (!content) return;
+        identity_ = content->identity;
+        const std::string_view bytes = content->bytes;
+        otherData_ = !IsIniText(bytes);
+        Parse(bytes);
+    } catch (const orvane::files::EFileWrite& e) {
+        readError_ = e.what();
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        readError_ = file.errorString().toStdString();
-        return;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        readError_ = file.errorString().toStdString();
-        return;
-    }
-    Parse(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
 }
 
 void TIniFile::Parse(std::string_view text) {
@@ -189,7 +187,8 @@ void TIniFile::Parse(std::string_view text) {
             line.isKey = true;
             line.key = CleanName(raw.substr(0, eq));
             line.fold = Fold(line.key);
-            line.value = Text(raw.substr(eq + 1));
+            line.bytes = std::string(raw.substr(eq + 1));
+            line.value = Text(line.bytes);
         }
         target->push_back(std::move(line));
     }
@@ -201,7 +200,7 @@ std::string TIniFile::Serialise() const {
         if (l.rewrite) {
             out += l.key;
             out += '=';
-            out += l.value;
+            out += l.bytes;
         } else {
             out += l.raw;
         }
@@ -244,6 +243,19 @@ std::string TIniFile::ReadString(std::string_view section, std::string_view key,
     return std::string(def);
 }
 
+std::string TIniFile::ReadPath(std::string_view section, std::string_view key, std::string_view def) const {
+    if (const Section* s = FindSection(Fold(section)))
+        if (const Line* l = FindKey(*s, Fold(key))) return l->bytes;
+    return std::string(def);
+}
+
+void TIniFile::WritePath(std::string_view section, std::string_view key, std::string_view path) {
+    WriteString(section, key, path);
+    Section* s = FindSection(Fold(section));
+    for (Line& l : s->lines)
+        if (l.isKey && l.fold == Fold(key)) l.bytes = std::string(path);
+}
+
 void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
     CheckStorable(section, key, value);
     const std::string secName = CleanName(section);
@@ -269,7 +281,7 @@ void TIniFile::WriteString(std::string_view section, std::string_view key, std::
 
     for (Line& l : s->lines) {
         if (l.isKey && l.fold == keyFold) {
-            l.value = text;
+            l.value = l.bytes = text;
             l.rewrite = true;
             return;
         }
@@ -284,7 +296,7 @@ void TIniFile::WriteString(std::string_view section, std::string_view key, std::
     fresh.isKey = true;
     fresh.key = keyName;
     fresh.fold = keyFold;
-    fresh.value = text;
+    fresh.value = fresh.bytes = text;
     s->lines.insert(s->lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(fresh));
 }
 
@@ -356,20 +368,17 @@ void TIniFile::DeleteKey(std::string_view section, std::string_view key) {
 
 void TIniFile::UpdateFile() {
     if (!readError_.empty())
-        throw EIniFileError("The ini file \"" + fileName_ + "\" could not be read (" + readError_ +
-                            "), so it is not overwritten");
-    QSaveFile file(NativePath(fileName_));
-    if (!file.open(QIODevice::WriteOnly))
-        throw EIniFileError("Cannot write the ini file \"" + fileName_ +
-                            "\": " + file.errorString().toStdString());
-    const std::string text = Serialise();
-    const qint64 written = file.write(text.data(), static_cast<qint64>(text.size()));
-    if (written != static_cast<qint64>(text.size())) {
-        const std::string why = file.errorString().toStdString();
-        file.cancelWriting();
-        throw EIniFileError("Cannot write the ini file \"" + fileName_ + "\": " + why);
+        throw EIniFileError("The ini file could not be read (" + readError_ + "), so it is not overwritten");
+    if (otherData_)
+        throw EIniFileOtherData("\"" + fileName_ + "\" holds other data than an ini file and is left as it is");
+    try {
+        // Taken again (the thread may hold it already): the identity check and
+        // the replace must not interleave with another writer's.
+        const orvane::files::FolderLock lock(fileName_);
+        identity_ = orvane::files::WriteWhole(fileName_, Serialise(), &identity_);
+    } catch (const orvane::files::EFileChanged& e) {
+        throw EIniFileOtherData(e.what());
+    } catch (const orvane::files::EFileWrite& e) {
+        throw EIniFileError(std::string("Cannot write the ini file: ") + e.what());
     }
-    if (!file.commit())
-        throw EIniFileError("Cannot write the ini file \"" + fileName_ +
-                            "\": " + file.errorString().toStdString());
 }

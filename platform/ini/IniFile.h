@@ -7,9 +7,18 @@
 //   UpdateFile() then refuses to overwrite it.
 // - Writes are buffered: Write*, EraseSection and DeleteKey change the copy in
 //   memory; UpdateFile() writes the whole file. The destructor never writes.
-// - UpdateFile() writes a temporary file in the same folder and renames it
-//   over the old one, so a failed write leaves the old file as it was. It
-//   throws EIniFileError when the file cannot be written.
+// - UpdateFile() writes the file whole (WholeFile.h): the old file stays
+//   byte for byte unless every byte of the new one was written and synced.
+//   It throws EIniFileError when the file cannot be written, and
+//   EIniFileOtherData, leaving the file as it stands, when the file read
+//   held other data than an ini file (IsIniText) or, right before the new
+//   file takes its place, is no longer the file that was read (another
+//   program wrote it, or put another file in its place).
+// - Read, change, write runs whole when the object is made ForUpdate: every
+//   other writer of the file, in this process or another, is held off from
+//   before the read until the object is gone (FolderLock), so no writer's
+//   values are lost. Keep such an object no longer than the change needs,
+//   and call no plug-in while it lives.
 // - Bytes become text here, and only here: section names, key names and
 //   values are read as UTF-8, and every byte that is no part of a
 //   well-formed UTF-8 sequence as its Windows-1252 character
@@ -18,6 +27,9 @@
 //   Names and values a caller passes are taken the same way, so whatever the
 //   class writes is UTF-8, and a name in Windows-1252 is the same name as its
 //   UTF-8 spelling. Callers get text and need no conversion of their own.
+//   The one exception is a path: ReadPath gives a value's bytes as they
+//   stand and WritePath writes them so, since a file's name is bytes and a
+//   name that is not UTF-8 must still name its file.
 // - Section and key names match without regard to case (Unicode case folding
 //   of the text). Blanks and tabs around section and key names do not count.
 // - Values are taken exactly as they stand after the first "=": no trimming,
@@ -46,7 +58,10 @@
 #ifndef ORVANE_INIFILE_H
 #define ORVANE_INIFILE_H
 
+#include "WholeFile.h"
+
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -71,10 +86,29 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The file is not an ini file that may be written: it held other data when
+// read, or was replaced or written by another since. Left as it stands.
+class EIniFileOtherData : public EIniFileError {
+public:
+    using EIniFileError::EIniFileError;
+};
+
+namespace orvane::files {
+class FolderLock;
+}
+
 class TIniFile {
 public:
-    // fileName is a path in the file system's encoding (UTF-8).
+    // fileName is a path: bytes, as the file system holds them.
     explicit TIniFile(std::string fileName);
+    // Holds the file's other writers off until the object is gone.
+    struct ForUpdateTag {};
+    static constexpr ForUpdateTag ForUpdate{};
+    TIniFile(std::string fileName, ForUpdateTag);
+    ~TIniFile();
+    TIniFile(TIniFile&&) noexcept;
+    TIniFile(const TIniFile&) = delete;
+    TIniFile& operator=(const TIniFile&) = delete;
 
     const std::string& FileName() const { return fileName_; }
 
@@ -82,6 +116,16 @@ public:
                            std::string_view def) const;
     // Throws EIniFileError for what the format cannot carry (above).
     void WriteString(std::string_view section, std::string_view key, std::string_view value);
+
+    // A stored path: the value's bytes as they stand in the file, not taken
+    // as text; written back byte for byte. ReadString of the same key gives
+    // its text, for showing.
+    std::string ReadPath(std::string_view section, std::string_view key, std::string_view def) const;
+    void WritePath(std::string_view section, std::string_view key, std::string_view path);
+
+    // True when the file read holds other data than an ini file; UpdateFile
+    // then refuses to write.
+    bool HoldsOtherData() const { return otherData_; }
 
     // The value when it is a plain decimal integer in range: an optional "-"
     // followed by digits (no "+", no hex, nothing between them), with any
@@ -116,7 +160,8 @@ private:
         bool isKey = false;
         std::string key;   // name as spelt in the file, trimmed
         std::string fold;  // case-folded key, for matching
-        std::string value;
+        std::string value; // as text
+        std::string bytes; // as it stands in the file, or as written
     };
     struct Section {
         std::string raw;   // header line as read
@@ -126,6 +171,7 @@ private:
         std::vector<Line> lines;
     };
 
+    void Read();
     void Parse(std::string_view text);
     std::string Serialise() const;
     const Section* FindSection(std::string_view fold) const;
@@ -133,6 +179,9 @@ private:
     static const Line* FindKey(const Section& s, std::string_view fold);
 
     std::string fileName_;
+    std::unique_ptr<orvane::files::FolderLock> lock_;
+    orvane::files::FileIdentity identity_; // of the file read
+    bool otherData_ = false;
     std::string readError_;       // why an existing file could not be read
     std::string lineBreak_ = "\n";
     std::vector<Line> preamble_;  // lines before the first section

@@ -89,9 +89,11 @@ void Save(const char* file, const char* section, const char* key, std::string va
         b->values.push_back({section, key, std::move(value)});
         return;
     }
-    // A file of other data named as the workspace stays as it is.
-    if (HoldsOtherData(file)) return;
-    TIniFile ini(file);
+    // Read, changed and written with every other writer of the file held off,
+    // so that no thread's or program's values are lost; a file of other data
+    // named as the workspace stays as it is.
+    TIniFile ini(file, TIniFile::ForUpdate);
+    if (ini.HoldsOtherData()) return;
     ini.WriteString(section, key, value);
     ini.UpdateFile();
 }
@@ -148,10 +150,12 @@ void EndSaveBatch(const char* file) {
         const std::vector<PendingValue> values = std::move(it->second.values);
         batches.erase(it);
         if (values.empty()) return;
-        // Checked right before the one write: a file that became other data
-        // while the values were held stays as it is.
-        if (HoldsOtherData(file)) return;
-        TIniFile ini(file);
+        // Read here, not when the batch began: the one write lands on the file
+        // as it is now. A file that became other data while the values were
+        // held, or that another puts in its place before the write, stays as
+        // it is.
+        TIniFile ini(file, TIniFile::ForUpdate);
+        if (ini.HoldsOtherData()) return;
         if (Apply(ini, values)) ini.UpdateFile();
     } catch (...) {
         // The old file stays intact.
