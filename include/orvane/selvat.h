@@ -33,8 +33,12 @@ SELVAT_API uint32_t CharConv(int32_t code, int32_t selector);
 SELVAT_API void AddValue(const char* key, const char* value, TValueTable* hostRef);
 
 /* Store a value under key in section of the ini-format workspace file,
- * keeping everything else in the file. A null file, section or key does
- * nothing; a null text is the empty text. */
+ * keeping everything else in the file. Each save reads, changes and writes
+ * the file whole while every other writer of it (any thread, any library,
+ * another process) is held off, so no writer's values are lost; a file that
+ * holds other data, or that another puts in its place before the write,
+ * stays as it is. A null file, section or key does nothing; a null text is
+ * the empty text. */
 SELVAT_API void SaveInteger(const char* file, const char* section, const char* key, int32_t value);
 SELVAT_API void SavePChar(const char* file, const char* section, const char* key, const char* text);
 

@@ -3,12 +3,14 @@
 // whatever workspace the host names.
 #include "AppFakes.h"
 #include "FileWrites.h"
+#include "FullFileSystem.h"
 #include "IniFile.h"
 #include "OrvaneApp.h"
 #include "RdsEncoder.h"
 #include "SpinEdit.h"
 #include "TestFiles.h"
 #include "Unit1.h"
+#include "WholeFile.h"
 #include "opt.h"
 
 #include <QComboBox>
@@ -366,6 +368,110 @@ TEST_F(WorkspaceEndToEnd, LettersOfFilesInWindows1252AreKeptThroughARecordingAnd
     EXPECT_NE(header.find(" name=\"München Straße\" location=\"Köln\" notes=\"Café € 5, “zitiert”\">"),
               std::string::npos)
         << header;
+}
+
+// The host saves while a plug-in saves from a thread of its own, over many
+// Saves and the exit: every read, change and write of the workspace runs
+// whole, so neither loses a value to the other.
+TEST_F(WorkspaceEndToEnd, APluginThreadThatSavesWhileTheHostSavesLosesNothingAndTakesNothing) {
+    fs::copy_file(THREADSAVER_PLUGIN, Folder() + "plugins/threadsaver.so");
+    const std::string path = Elsewhere() + "studio.owk";
+    WriteFileBytes(path, "[General]\nSignalTimeout=47\n\n" + AnalyserSection());
+    const auto analyser = SectionValues(path, "kelmira");
+    TForm1& main = StartWith(Road::Stored, path);
+    ASSERT_EQ(main.WorkspaceFile(), path);
+    constexpr int kSaves = 60;
+    std::vector<std::string> wentBack;
+    for (int k = 0; k < kSaves; ++k) {
+        const int timeout = 100 + k;
+        program->Forms().dopt->SETMOUT->setValue(timeout);
+        main.SaveWorkspace1Click();
+        // The thread writes on meanwhile; what the host wrote stays.
+        const int saved = TIniFile(path).ReadInteger("General", "SignalTimeout", 0);
+        if (saved != timeout) wentBack.push_back(std::to_string(timeout) + " read back as " + std::to_string(saved));
+    }
+    EXPECT_TRUE(main.StatusText().isEmpty()) << main.StatusText().toStdString();
+    Close();
+    EXPECT_EQ(wentBack, std::vector<std::string>{});
+
+    const TIniFile ini(path);
+    EXPECT_EQ(ini.ReadInteger("General", "SignalTimeout", 0), 100 + kSaves - 1);
+    const int generations = ini.ReadInteger("ThreadSaver", "Generations", 0);
+    EXPECT_GT(generations, 0);
+    EXPECT_EQ(ini.ReadInteger("ThreadSaver", "Lost", -1), 0);
+    for (int i = 0; i < 40; ++i)
+        EXPECT_EQ(ini.ReadInteger("ThreadSaver", "V" + std::to_string(i), 0), generations) << i;
+    // Its saves from the host's thread, one per Save and the exit's.
+    EXPECT_EQ(ini.ReadInteger("ThreadSaver", "GuiSaves", 0), kSaves + 1);
+    EXPECT_EQ(ini.ReadInteger("ThreadSaver", "GuiSave", 0), kSaves + 1);
+    EXPECT_EQ(Differences(SectionValues(path, "kelmira"), analyser), std::vector<std::string>{});
+}
+
+// Another program puts a recording in the workspace's place after the host
+// read the workspace and before its new one takes the place (the file
+// layer's test hook stands in for that program).
+TEST_F(WorkspaceEndToEnd, AFilePutInTheWorkspacesPlaceBetweenTheReadAndTheWriteStaysByteForByte) {
+    const std::string path = Elsewhere() + "studio.owk";
+    WriteFileBytes(path, "[General]\nSignalTimeout=47\n");
+    TForm1& main = StartWith(Road::Stored, path);
+    ASSERT_EQ(main.WorkspaceFile(), path);
+    const std::string recording = Recording();
+    int swaps = 0;
+    files::SetBeforeReplaceHookForTesting([&](const std::string& file) {
+        if (file != path || swaps++ > 0) return;
+        WriteFileBytes(Elsewhere() + "take.orv", recording);
+        fs::rename(Elsewhere() + "take.orv", path);
+    });
+    main.SaveWorkspace1Click();
+    files::SetBeforeReplaceHookForTesting({});
+    EXPECT_EQ(swaps, 1);
+    EXPECT_TRUE(ReadFileBytes(path) == recording) << "written over";
+    EXPECT_NE(main.StatusText().toStdString().find("is no longer a workspace file and is left as it is."),
+              std::string::npos)
+        << main.StatusText().toStdString();
+    Close();
+    EXPECT_TRUE(ReadFileBytes(path) == recording) << "written over at the exit";
+}
+
+// A full disk: the Save and the exit fail, say so, and leave the settings
+// and the workspace as they were, the analyser's part too.
+TEST_F(WorkspaceEndToEnd, OnAFullDiskTheSettingsAndTheWorkspaceStayAsTheyWere) {
+    FullFileSystem disk;
+    ORVANE_NEED_FULL_FILE_SYSTEM(disk);
+    const std::string oldData = qgetenv("XDG_DATA_HOME").toStdString();
+    setenv("XDG_DATA_HOME", disk.Folder().c_str(), 1);
+    struct Restore {
+        std::string value;
+        ~Restore() { setenv("XDG_DATA_HOME", value.c_str(), 1); }
+    } restore{oldData};
+    fs::create_directories(Data());
+    const std::string path = Data() + "studio.owk";
+    const std::string workspace = "[General]\nSignalTimeout=47\n\n" + AnalyserSection();
+    const std::string settings = "[General]\nWorkspaceFile=" + path + "\nBufferLength=12\n";
+    WriteFileBytes(Data() + "orvane.ini", settings);
+    WriteFileBytes(path, workspace);
+    AppEnv env = system.Make(Folder() + "orvane", {});
+    env.modal = &modal;
+    env.clock = &time;
+    env.timers = env.threadedTimers = &time;
+    program = std::make_unique<OrvaneApp>(env);
+    program->CreateWindows();
+    TForm1& main = *program->Forms().form1;
+    ASSERT_EQ(main.WorkspaceFile(), path);
+    program->Forms().dopt->SETMOUT->setValue(52);
+    disk.Fill();
+
+    main.SaveWorkspace1Click();
+    EXPECT_EQ(main.StatusText(), "Can't write to the file, please remove write protection!");
+    EXPECT_TRUE(ReadFileBytes(path) == workspace);
+    EXPECT_TRUE(ReadFileBytes(Data() + "orvane.ini") == settings);
+    Close();
+    EXPECT_TRUE(ReadFileBytes(path) == workspace);
+    EXPECT_TRUE(ReadFileBytes(Data() + "orvane.ini") == settings);
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(Data())) left.push_back(e.path().filename());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"orvane.ini", "studio.owk"}));
 }
 
 } // namespace
