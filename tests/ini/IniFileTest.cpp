@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "FullFileSystem.h"
 #include "TestFiles.h"
 
 #include <fstream>
@@ -358,6 +359,67 @@ TEST_F(IniFileTest, UpdateReplacesTheFileInsteadOfOverwritingIt) {
               "[S]\nk=old\n");
     EXPECT_EQ(ReadRaw(path), "[S]\nk=new\n");
     EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"swap.ini"});
+}
+
+// A path is bytes: one that is not UTF-8 keeps them through a save, while
+// the same value read as text shows its letters.
+TEST_F(IniFileTest, AStoredPathKeepsItsBytesAndReadsAsTextForShowing) {
+    const std::string path = Path("paths.owk");
+    const std::string duesseldorf = "/media/D\xFCsseldorf/take.orv";
+    WriteRaw(path, "[General]\r\nPlayDialogDir=" + duesseldorf + "\r\nName=J\xFCrgen\r\n");
+    {
+        TIniFile ini(path, TIniFile::ForUpdate);
+        EXPECT_EQ(ini.ReadPath("General", "PlayDialogDir", ""), duesseldorf);
+        EXPECT_EQ(ini.ReadString("General", "PlayDialogDir", ""), "/media/Düsseldorf/take.orv");
+        EXPECT_EQ(ini.ReadPath("General", "Missing", "/def"), "/def");
+        ini.WritePath("General", "RecDialogDir", "/tmp/K\xF6ln/");
+        ini.WriteString("General", "Name", "Jürgen");
+        ini.UpdateFile();
+    }
+    EXPECT_EQ(ReadRaw(path), "[General]\r\nPlayDialogDir=" + duesseldorf +
+                                 "\r\nName=Jürgen\r\nRecDialogDir=/tmp/K\xF6ln/\r\n");
+    const TIniFile again(path);
+    EXPECT_EQ(again.ReadPath("General", "RecDialogDir", ""), "/tmp/K\xF6ln/");
+    EXPECT_EQ(again.ReadString("General", "RecDialogDir", ""), "/tmp/Köln/");
+    // A path is refused where a text would be: it cannot break the line.
+    TIniFile ini(path);
+    EXPECT_THROW(ini.WritePath("General", "RecDialogDir", "/a\nb"), EIniFileError);
+    EXPECT_EQ(ini.ReadPath("General", "RecDialogDir", ""), "/tmp/K\xF6ln/");
+}
+
+// Other data read is never written over, whatever the caller does.
+TEST_F(IniFileTest, AFileReadAsOtherDataIsNeverWritten) {
+    const std::string take = Path("take.orv"), bytes = "C201 0140 E0CD 4F52\r\n";
+    WriteRaw(take, bytes);
+    TIniFile ini(take, TIniFile::ForUpdate);
+    EXPECT_TRUE(ini.HoldsOtherData());
+    ini.WriteString("General", "Top", "1");
+    EXPECT_THROW(ini.UpdateFile(), EIniFileOtherData);
+    EXPECT_EQ(ReadRaw(take), bytes);
+    // A file of comments only is no other data and becomes an ini file.
+    WriteRaw(Path("notes.owk"), "; to be filled\n");
+    TIniFile notes(Path("notes.owk"));
+    EXPECT_FALSE(notes.HoldsOtherData());
+    notes.WriteString("General", "Top", "1");
+    notes.UpdateFile();
+    EXPECT_EQ(ReadRaw(Path("notes.owk")), "; to be filled\n\n[General]\nTop=1\n");
+}
+
+TEST(IniFileOnAFullDisk, TheSaveFailsAndTheFileStaysByteForByte) {
+    orvane::test::FullFileSystem fs;
+    ORVANE_NEED_FULL_FILE_SYSTEM(fs);
+    const std::string path = fs.Path("orvane.ini"), old = "[General]\nWorkspaceFile=/a.owk\n";
+    orvane::test::WriteFileBytes(path, old);
+    fs.Fill();
+    TIniFile ini(path, TIniFile::ForUpdate);
+    for (int i = 0; i < 200; ++i) ini.WriteString("General", "Key" + std::to_string(i), std::string(30, 'v'));
+    EXPECT_THROW(ini.UpdateFile(), EIniFileError);
+    EXPECT_EQ(orvane::test::ReadFileBytes(path), old);
+    TIniFile fresh(fs.Path("new.owk"));
+    fresh.WriteString("General", "Top", std::string(5000, '1'));
+    EXPECT_THROW(fresh.UpdateFile(), EIniFileError);
+    EXPECT_EQ(QDir(QString::fromStdString(fs.Folder())).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{".filler", "orvane.ini"}));
 }
 
 TEST(IsIniText, TakesEveryTextWithASectionAndNothingElse) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "FileWrites.h"
+#include "FullFileSystem.h"
 #include "TestFiles.h"
 
 #include <dlfcn.h>
@@ -280,6 +281,30 @@ TEST_F(SelvatTest, AFileThatBecameOtherDataDuringABatchOrCannotBeWrittenStaysAsI
     SaveInteger(file_.c_str(), "kelmira", "Top", 20);
     EndSaveBatch(file_.c_str());
     EXPECT_EQ(ReadRaw(file_), "[kelmira]\nTop=20\n");
+}
+
+// A full disk: a plug-in's save, alone or in the host's batch, leaves the
+// workspace as it was, and the values it holds are there once there is room.
+TEST(SelvatOnAFullDisk, ASaveThatCannotBeWrittenLeavesTheWorkspaceAsItWas) {
+    orvane::test::FullFileSystem fs;
+    ORVANE_NEED_FULL_FILE_SYSTEM(fs);
+    const std::string file = fs.Path("studio.owk");
+    const std::string old = "[General]\nTop=20\n\n[kelmira]\nFontSize=9\n";
+    orvane::test::WriteFileBytes(file, old);
+    fs.Fill();
+    const std::string big(4000, 'x');
+    SavePChar(file.c_str(), "kelmira", "Mask", big.c_str());
+    EXPECT_EQ(orvane::test::ReadFileBytes(file), old);
+    BeginSaveBatch(file.c_str());
+    for (int i = 0; i < 100; ++i) SaveInteger(file.c_str(), "kelmira", ("Color" + std::to_string(i)).c_str(), i);
+    EndSaveBatch(file.c_str());
+    EXPECT_EQ(orvane::test::ReadFileBytes(file), old);
+    EXPECT_EQ(LoadInteger(file.c_str(), "kelmira", "FontSize", 0), 9);
+
+    fs.Empty();
+    SavePChar(file.c_str(), "kelmira", "Mask", big.c_str());
+    EXPECT_EQ(LoadPChar(file.c_str(), "kelmira", "Mask", ""), big);
+    EXPECT_EQ(LoadInteger(file.c_str(), "General", "Top", 0), 20);
 }
 
 std::unique_ptr<TValueTable> EmptyTable() {

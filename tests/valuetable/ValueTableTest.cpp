@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include "FullFileSystem.h"
 #include "TestFiles.h"
+
 
 #include <cstring>
 #include <fstream>
@@ -242,6 +244,19 @@ TEST_F(SaveValuesToIniTest, UnwritableFileRaisesTheIniError) {
     auto t = GarbageTable();
     ClearValueTable(*t);
     EXPECT_THROW(SaveValuesToIni(*t, Path("missing/folder/x.ini")), EIniFileError);
+}
+
+TEST(SaveValuesToIniOnAFullDisk, FailsAndLeavesTheFileAsItWas) {
+    orvane::test::FullFileSystem fs;
+    ORVANE_NEED_FULL_FILE_SYSTEM(fs);
+    const std::string path = fs.Path("export.ini"), old = "[Other]\nkeep=1\n";
+    orvane::test::WriteFileBytes(path, old);
+    fs.Fill();
+    auto t = GarbageTable();
+    ClearValueTable(*t);
+    for (int i = 0; i < 100; ++i) AddValue(*t, "Key" + std::to_string(i), std::string(100, 'v'));
+    EXPECT_THROW(SaveValuesToIni(*t, path), EIniFileError);
+    EXPECT_EQ(orvane::test::ReadFileBytes(path), old);
 }
 
 } // namespace
