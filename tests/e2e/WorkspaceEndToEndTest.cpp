@@ -120,13 +120,7 @@ protected:
         WriteFileBytes(Data() + "orvane.ini",
                        "[General]\nWorkspaceFile=" + (road == Road::Stored ? file : Data() + "studio.owk") + "\n");
         if (road == Road::Switch) play.insert(play.begin(), "-WS:" + file);
-        AppEnv env = system.Make(Folder() + "orvane", play);
-        env.modal = &modal;
-        env.clock = &time;
-        env.timers = env.threadedTimers = &time;
-        program = std::make_unique<OrvaneApp>(env);
-        program->CreateWindows();
-        TForm1& main = *program->Forms().form1;
+        TForm1& main = Start(play);
         if (road == Road::OpenDialog) {
             modal.fileToOpen = file;
             main.OpenWorkspace1Click();
@@ -135,6 +129,16 @@ protected:
             main.SaveWorkspaceAs1Click();
         }
         return main;
+    }
+    // The real start-up with these arguments, on fake time and boxes.
+    TForm1& Start(const std::vector<std::string>& args) {
+        AppEnv env = system.Make(Folder() + "orvane", args);
+        env.modal = &modal;
+        env.clock = &time;
+        env.timers = env.threadedTimers = &time;
+        program = std::make_unique<OrvaneApp>(env);
+        program->CreateWindows();
+        return *program->Forms().form1;
     }
     int SignalTimeout() const { return program->Forms().dopt->SETMOUT->value(); }
     // Closes the program the ordinary way: the workspace is saved on exit.
@@ -450,13 +454,7 @@ TEST_F(WorkspaceEndToEnd, OnAFullDiskTheSettingsAndTheWorkspaceStayAsTheyWere) {
     const std::string settings = "[General]\nWorkspaceFile=" + path + "\nBufferLength=12\n";
     WriteFileBytes(Data() + "orvane.ini", settings);
     WriteFileBytes(path, workspace);
-    AppEnv env = system.Make(Folder() + "orvane", {});
-    env.modal = &modal;
-    env.clock = &time;
-    env.timers = env.threadedTimers = &time;
-    program = std::make_unique<OrvaneApp>(env);
-    program->CreateWindows();
-    TForm1& main = *program->Forms().form1;
+    TForm1& main = Start({});
     ASSERT_EQ(main.WorkspaceFile(), path);
     program->Forms().dopt->SETMOUT->setValue(52);
     disk.Fill();
