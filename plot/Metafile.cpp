@@ -1,10 +1,11 @@
 #include "Metafile.h"
 
+#include "WholeFile.h"
 #include "plotcommon.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+#include <string>
 
 namespace orvane::plot {
 
@@ -67,17 +68,20 @@ bool MetafileRecorder::Close() {
     const uint16_t standard[9] = {1, 9, 0x0300, static_cast<uint16_t>(size & 0xFFFF), static_cast<uint16_t>(size >> 16),
                                   5, static_cast<uint16_t>(largest_ & 0xFFFF), static_cast<uint16_t>(largest_ >> 16), 0};
     head.insert(head.end(), standard, standard + 9);
-    FILE* f = std::fopen(path_.c_str(), "wb");
-    if (!f) return false;
-    auto put = [f](const std::vector<uint16_t>& v) {
-        for (uint16_t x : v) {
-            const unsigned char b[2] = {static_cast<unsigned char>(x & 0xFF), static_cast<unsigned char>(x >> 8)};
-            if (std::fwrite(b, 1, 2, f) != 2) return false;
+    std::string bytes;
+    bytes.reserve(2 * (head.size() + words_.size()));
+    for (const auto* v : {&head, &words_})
+        for (uint16_t x : *v) {
+            bytes += static_cast<char>(x & 0xFF);
+            bytes += static_cast<char>(x >> 8);
         }
+    // Whole or not at all: a cut metafile would replace the last good one.
+    try {
+        files::WriteWhole(path_, bytes);
         return true;
-    };
-    const bool ok = put(head) && put(words_);
-    return std::fclose(f) == 0 && ok;
+    } catch (const files::EFileWrite&) {
+        return false;
+    }
 }
 
 void MetafileRecorder::Comment(const std::string& text) {

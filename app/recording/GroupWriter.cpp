@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace orvane {
@@ -14,23 +15,39 @@ bool FileSink::Open(const std::string& path, bool append) {
     Close();
     const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
     fd_ = ::open(path.c_str(), flags, 0666);
-    return fd_ >= 0;
+    if (fd_ < 0) return false;
+    struct stat st {};
+    // Only a regular file can be cut back (not /dev/null, a pipe or a tty).
+    regular_ = ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
+    end_ = regular_ ? st.st_size : 0;
+    failed_ = false;
+    return true;
 }
 
 bool FileSink::Write(const void* data, size_t size) {
-    if (fd_ < 0) return false;
+    if (fd_ < 0 || failed_) return false;
     const char* p = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t n = ::write(fd_, p, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
+    for (size_t left = size; left > 0;) {
+        const ssize_t n = ::write(fd_, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            failed_ = true;
+            CutBack();
             return false;
         }
-        if (n == 0) return false;
         p += n;
-        size -= static_cast<size_t>(n);
+        left -= static_cast<size_t>(n);
     }
+    end_ += static_cast<off_t>(size);
     return true;
+}
+
+void FileSink::CutBack() {
+    struct stat st {};
+    if (!regular_ || ::fstat(fd_, &st) != 0 || st.st_size <= end_) return;
+    // Where even this fails nothing more can be done; no later piece follows.
+    if (::ftruncate(fd_, end_) != 0) {
+    }
 }
 
 void FileSink::Close() {

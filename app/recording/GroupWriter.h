@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include <sys/types.h>
+
 namespace orvane {
 
 class IGroupWriter {
@@ -16,12 +18,15 @@ public:
     virtual ~IGroupWriter() = default;
     // False on a write failure.
     virtual bool Write(const TRDSGroupRec& group) = 0;
-    // Ends the file (a sample file gets its trailer) and closes it; errors
-    // are ignored.
+    // Ends the file (a sample file gets its trailer, or none where it does
+    // not fit whole) and closes it; errors are ignored.
     virtual void Finish() = 0;
 };
 
-// A file descriptor written with write(2) in whole pieces.
+// A file descriptor written with write(2) in whole pieces: a piece the file
+// cannot take whole (a full disk, a quota) is cut back off it, and nothing
+// is written after it, so the file ends on the last whole piece and never
+// loses what it held before it was opened.
 class FileSink {
 public:
     FileSink() = default;
@@ -31,18 +36,23 @@ public:
 
     // Opens for appending (else truncating) and creates when missing.
     bool Open(const std::string& path, bool append);
+    // False when the piece was not written whole, and after that always.
     bool Write(const void* data, size_t size);
     void Close();
 
 private:
+    void CutBack();
+
     int fd_ = -1;
+    bool regular_ = false, failed_ = false;
+    off_t end_ = 0; // where the last whole piece ends
 };
 
 // Group text lines after one header line; appends to an existing file.
 class TextGroupWriter final : public IGroupWriter {
 public:
-    // Null when the file cannot be opened. The header is written as it
-    // stands, write errors ignored.
+    // Null when the file cannot be opened. A header line that cannot be
+    // written whole is left out, and the first group then fails.
     static std::unique_ptr<TextGroupWriter> Open(const std::string& path, const std::string& header,
                                                  bool addDateTime);
     bool Write(const TRDSGroupRec& group) override;

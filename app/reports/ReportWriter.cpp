@@ -3,6 +3,7 @@
 #include "FileName.h"
 #include "ReportTemplate.h"
 #include "ValueTable.h"
+#include "WholeFile.h"
 #include "veltutil.h"
 
 #include <QFile>
@@ -64,11 +65,15 @@ bool ReadFile(const std::string& path, std::string& bytes) {
     return true;
 }
 
+// Whole or not at all: a report cut by a full disk would replace the last
+// good one.
 bool WriteFile(const std::string& path, const std::string& bytes) {
-    QFile f(QString::fromStdString(path));
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-    const bool written = f.write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size());
-    return f.flush() && written;
+    try {
+        files::WriteWhole(path, bytes);
+        return true;
+    } catch (const files::EFileWrite&) {
+        return false;
+    }
 }
 
 std::string FileNamePart(const std::string& path) {

@@ -1,10 +1,12 @@
 #include "JpegWriter.h"
 
+#include "WholeFile.h"
+
 #include <csetjmp>
 #include <cstdio>
-#include <cerrno>
+#include <cstdlib>
 #include <cstring>
-#include <vector>
+#include <string_view>
 
 #include <jpeglib.h>
 
@@ -22,19 +24,10 @@ void OnError(j_common_ptr info) {
     (*info->err->format_message)(info, err->message);
     std::longjmp(err->jump, 1);
 }
-} // namespace
 
-bool WriteJpeg(const QImage& image, const std::string& path, int quality, std::string& error) {
-    if (image.isNull()) {
-        error = "no image";
-        return false;
-    }
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
-        error = std::strerror(errno);
-        return false;
-    }
+// Compresses into memory that libjpeg allocates in *out; the caller frees it,
+// also when this fails.
+bool Compress(const QImage& rgb, int quality, unsigned char** out, unsigned long* size, std::string& error) {
     jpeg_compress_struct info;
     ErrorManager err;
     info.err = jpeg_std_error(&err.base);
@@ -42,13 +35,11 @@ bool WriteJpeg(const QImage& image, const std::string& path, int quality, std::s
     err.message[0] = '\0';
     if (setjmp(err.jump)) {
         jpeg_destroy_compress(&info);
-        std::fclose(file);
-        std::remove(path.c_str());
         error = err.message;
         return false;
     }
     jpeg_create_compress(&info);
-    jpeg_stdio_dest(&info, file);
+    jpeg_mem_dest(&info, out, size);
     info.image_width = static_cast<JDIMENSION>(rgb.width());
     info.image_height = static_cast<JDIMENSION>(rgb.height());
     info.input_components = 3;
@@ -62,11 +53,31 @@ bool WriteJpeg(const QImage& image, const std::string& path, int quality, std::s
     }
     jpeg_finish_compress(&info);
     jpeg_destroy_compress(&info);
-    if (std::fclose(file) != 0) {
-        error = std::strerror(errno);
+    return true;
+}
+} // namespace
+
+bool WriteJpeg(const QImage& image, const std::string& path, int quality, std::string& error) {
+    if (image.isNull()) {
+        error = "no image";
         return false;
     }
-    return true;
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    unsigned char* bytes = nullptr;
+    unsigned long size = 0;
+    const bool compressed = Compress(rgb, quality, &bytes, &size, error);
+    // The whole picture or none: a full disk leaves the file that was there.
+    bool written = false;
+    if (compressed) {
+        try {
+            files::WriteWhole(path, std::string_view(reinterpret_cast<const char*>(bytes), size));
+            written = true;
+        } catch (const files::EFileWrite& e) {
+            error = e.Error() != 0 ? std::strerror(e.Error()) : e.what();
+        }
+    }
+    std::free(bytes);
+    return written;
 }
 
 } // namespace orvane

@@ -163,6 +163,10 @@ FileIdentity WriteWhole(const FilePath& path, std::string_view bytes, const File
     struct stat old {};
     const bool had = ::stat(target.c_str(), &old) == 0;
     if (had && !S_ISREG(old.st_mode) && !S_ISDIR(old.st_mode)) return WriteInPlace(target, bytes);
+    // A file this user may not write is not replaced behind its back, as a
+    // write in place would not have been.
+    if (had && S_ISREG(old.st_mode) && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+        Fail("Cannot write", target, errno);
 
     const FilePath folder = FolderOf(target);
     // Cut so that the temporary's name stays within NAME_MAX.

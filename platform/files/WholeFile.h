@@ -9,6 +9,8 @@
 //   after;
 // - when any step fails the temporary is removed and EFileWrite says why,
 //   in the system's words;
+// - a file this user may not write is left alone, as a write in place
+//   would have been refused;
 // - a symbolic link stays a link: the file it points to is replaced; the new
 //   file keeps the old one's permission bits, a new one gets 0666 less the
 //   umask.

@@ -1,6 +1,7 @@
 #include "FileTypes.h"
 
 #include "IniFile.h"
+#include "WholeFile.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>
@@ -8,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 #include <utility>
 
 #include <unistd.h>
@@ -30,14 +31,14 @@ namespace {
 constexpr const char* kDefaults = "Default Applications";
 
 bool WriteWhole(const std::string& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(QString::fromStdString(path)).absolutePath());
-    QSaveFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
+    std::error_code made;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), made);
+    try {
+        files::WriteWhole(path, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+        return true;
+    } catch (const files::EFileWrite&) {
         return false;
     }
-    return file.commit();
 }
 
 QByteArray ReadWhole(const std::string& path) {

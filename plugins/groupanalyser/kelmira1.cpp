@@ -3,6 +3,7 @@
 #include "LinkLabel.h"
 #include "RichText.h"
 #include "Shell.h"
+#include "WholeFile.h"
 #include "WindowFit.h"
 
 #include <orvane/selvat.h>
@@ -31,7 +32,6 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSaveFile>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStandardPaths>
@@ -1101,13 +1101,11 @@ void TForm1::WriteWindow(TLineView* window, const QString& fileName) {
     const std::string bytes = IsRtfFileName(path) ? RichText(doc) : PlainText(doc);
     // A failed save leaves the old file, if any, whole, and says so: the
     // dialog has gone, and nothing else would tell that no file was written.
-    QSaveFile out(fileName);
-    if (out.open(QIODevice::WriteOnly)) {
-        out.write(bytes.data(), static_cast<qint64>(bytes.size()));
-        if (out.commit()) {
-            saveFolder_ = QFileInfo(fileName).absolutePath();
-            return;
-        }
+    try {
+        orvane::files::WriteWhole(path, bytes);
+        saveFolder_ = QFileInfo(fileName).absolutePath();
+        return;
+    } catch (const orvane::files::EFileWrite&) {
     }
     ShowMessage(QString("Can't write to the file %1.\nChoose another folder or name.").arg(fileName));
 }

@@ -1,4 +1,5 @@
 #include "FileTypes.h"
+#include "FullFileSystem.h"
 #include "IniFile.h"
 #include "TestFiles.h"
 
@@ -276,6 +277,31 @@ TEST_F(FileTypesTest, AFolderThatCannotBeWrittenIsReported) {
     EXPECT_EQ(result.Message(),
               "Can't write the file types into your home folder!");
     EXPECT_FALSE(types.Registered(0));
+}
+
+// A full disk (recordings fill disks; quotas) leaves every file an earlier
+// "Associate" wrote as it was, adds no half-written one, and says so.
+TEST_F(FileTypesTest, OnAFullDiskTheFilesWrittenBeforeStayWhole) {
+    FullFileSystem fs;
+    ORVANE_NEED_FULL_FILE_SYSTEM(fs);
+    const std::string data = fs.Path("data"), config = fs.Path("config");
+    XdgFileTypes before(data, config, "/opt/orvane/orvane", nullptr);
+    ASSERT_TRUE(before.Associate({true, false}).Done());
+    XdgFileTypes moved(data, config, "/opt/moved/orvane", nullptr);
+    const std::string files[] = {moved.DesktopEntry(0), moved.PackageFile(), moved.MimeAppsList()};
+    std::vector<std::string> old;
+    for (const std::string& f : files) old.push_back(ReadFileBytes(f));
+    fs.Fill();
+
+    const AssociationResult result = moved.Associate({true, true});
+    EXPECT_FALSE(result.written);
+    EXPECT_EQ(result.Message(), "Can't write the file types into your home folder!");
+    for (size_t i = 0; i < std::size(files); ++i) EXPECT_EQ(ReadFileBytes(files[i]), old[i]) << files[i];
+    // Nothing new and no temporary beside the files.
+    EXPECT_EQ(FileNamesIn(data + "/applications"), std::vector<std::string>{"orv_auto_file.desktop"});
+    EXPECT_EQ(FileNamesIn(data + "/mime/packages"), std::vector<std::string>{"orvane.xml"});
+    EXPECT_EQ(FileNamesIn(config), std::vector<std::string>{"mimeapps.list"});
+    EXPECT_TRUE(before.Registered(0));
 }
 
 TEST_F(FileTypesTest, TheRealToolsAcceptThePackage) {

@@ -1,7 +1,9 @@
 // The plug-in's full-content and ODA AID windows, binary masks and search,
 // through its exports.
+#include "FullFileSystem.h"
 #include "KelmiraHost.h"
 #include "StandInOpeners.h"
+#include "TestFiles.h"
 #include "WindowFit.h"
 
 #include <QFileDialog>
@@ -323,6 +325,34 @@ TEST_F(KelmiraContentTest, ASaveThatCannotBeWrittenSaysSo) {
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0]->text(), "Can't write to the file /proc/orvane-seq.txt.\nChoose another folder or name.");
     shown[0]->accept();
+}
+
+// On a full disk (recordings fill disks; quotas) a save replaces nothing
+// and adds no file, and says so.
+TEST_F(KelmiraContentTest, ASaveOnAFullDiskLeavesTheOldFileAndSaysSo) {
+    orvane::test::FullFileSystem fs;
+    ORVANE_NEED_FULL_FILE_SYSTEM(fs);
+    const std::string folder = fs.Path("saves"), old = "an earlier save\r\n";
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
+    orvane::test::WriteFileBytes(folder + "/seq.txt", old);
+    fs.Fill();
+    for (int n = 0; n < 50; ++n) Send(OfType(0, n));
+    form_->show();
+    for (const char* name : {"seq.txt", "new.rtf"}) {
+        SCOPED_TRACE(name);
+        Child<QPushButton>("Button10")->click();
+        auto* dialog = form_->findChild<QFileDialog*>("SaveDialog1");
+        ASSERT_NE(dialog, nullptr);
+        const QString file = QString::fromStdString(folder + "/" + name);
+        QMetaObject::invokeMethod(dialog, "fileSelected", Qt::DirectConnection, Q_ARG(QString, file));
+        dialog->reject();
+        const auto shown = Messages();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0]->text(), "Can't write to the file " + file + ".\nChoose another folder or name.");
+        shown[0]->accept();
+    }
+    EXPECT_EQ(orvane::test::ReadFileBytes(folder + "/seq.txt"), old);
+    EXPECT_EQ(orvane::test::FileNamesIn(folder), std::vector<std::string>{"seq.txt"});
 }
 
 } // namespace

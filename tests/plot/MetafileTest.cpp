@@ -1,7 +1,10 @@
 // A graph drawn in saving mode, written as a placeable metafile and parsed back.
+#include "FullFileSystem.h"
 #include "Metafile.h"
 #include "PlotFixture.h"
+#include "TestFiles.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -154,6 +157,24 @@ TEST_F(MetafileTest, RecordsStayInRange) {
     // A file that cannot be written is reported.
     Metafile().Open(dir.filePath("missing/folder/x.wmf").toStdString());
     EXPECT_FALSE(Metafile().Close());
+}
+
+// A full disk (recordings fill disks; quotas) keeps the metafile that was
+// there and adds no cut one.
+TEST_F(MetafileTest, OnAFullDiskTheOldFileStays) {
+    FullFileSystem fs;
+    ORVANE_NEED_FULL_FILE_SYSTEM(fs);
+    const std::string folder = fs.Path("graphs"), old = "an earlier graph";
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
+    WriteFileBytes(folder + "/graph.wmf", old);
+    fs.Fill();
+    for (const char* name : {"graph.wmf", "new.wmf"}) {
+        Metafile().Open(folder + "/" + name);
+        for (int x = 0; x < 2000; ++x) Metafile().LineTo(x, x);
+        EXPECT_FALSE(Metafile().Close()) << name;
+    }
+    EXPECT_EQ(ReadFileBytes(folder + "/graph.wmf"), old);
+    EXPECT_EQ(FileNamesIn(folder), std::vector<std::string>{"graph.wmf"});
 }
 
 } // namespace

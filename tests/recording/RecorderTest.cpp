@@ -4,6 +4,7 @@
 
 #include "FakeTime.h"
 #include "FileName.h"
+#include "FullFileSystem.h"
 #include "GroupLineParser.h"
 #include "GroupRecord.h"
 #include "SampleFormat.h"
@@ -17,6 +18,9 @@
 #include <set>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace orvane {
 namespace {
@@ -400,6 +404,118 @@ TEST_F(RecorderTest, OpenAndWriteFailuresAreReportedAndEndTheRecording) {
     EXPECT_FALSE(rec.Recording());
     EXPECT_EQ(host.messages, std::vector<std::string>{Recorder::kWriteError});
     EXPECT_EQ(host.commands, std::vector<std::string>{"FILEWRITTEN /dev/full"});
+}
+
+// A full disk with `room` bytes left, a whole number of pages as tmpfs
+// counts them; the recordings go in its folder "docs".
+void FillLeaving(test::FullFileSystem& fs, size_t room) {
+    const std::string spacer = fs.Path("room");
+    test::WriteFileBytes(spacer, std::string(room, 'x'));
+    fs.Fill();
+    ::unlink(spacer.c_str());
+}
+
+std::string GroupLine(int n) {
+    char text[32];
+    std::snprintf(text, sizeof text, "D3C2 0410 %04X 4E44", n);
+    return text;
+}
+
+// A disk that fills while recording (recordings fill disks; quotas): the
+// recording ends on its last whole line, after the file's earlier bytes.
+TEST_F(RecorderTest, ATextRecordingOnADiskThatFillsEndsOnItsLastWholeLine) {
+    test::FullFileSystem fs;
+    ORVANE_NEED_FULL_FILE_SYSTEM(fs);
+    host.documents = fs.Path("docs/");
+    ASSERT_EQ(::mkdir(host.documents.c_str(), 0755), 0);
+    rec.SetTemplate("rec.orv");
+    const std::string file = Path("rec.orv"), old = "an earlier recording\r\n";
+    test::WriteFileBytes(file, old);
+    FillLeaving(fs, 2 * 4096);
+
+    rec.BBRECClick();
+    ASSERT_TRUE(rec.Recording());
+    int sent = 0;
+    for (; rec.Recording() && sent < 10000; ++sent) rec.SaveRDSGroup(Rec(0xD3C2, 0x0410, sent, 0x4E44, sent % 100));
+    EXPECT_FALSE(rec.Recording());
+    EXPECT_EQ(host.messages, std::vector<std::string>{Recorder::kWriteError});
+    EXPECT_EQ(host.commands, std::vector<std::string>{"FILEWRITTEN " + file});
+
+    const std::string bytes = ReadFileBytes(file);
+    ASSERT_EQ(bytes.substr(0, old.size()), old);
+    const std::vector<std::string> lines = Lines(bytes.substr(old.size()));
+    // The header, then every group but the one the disk had no room for.
+    ASSERT_EQ(lines.size(), static_cast<size_t>(sent));
+    EXPECT_EQ(lines[0].rfind("<recorder=\"Orvane\"", 0), 0u) << lines[0];
+    const size_t line = lines[1].size() + 2, room = 3 * 4096 - old.size() - (lines[0].size() + 2);
+    ASSERT_NE(room % line, 0u) << "the disk must fill inside a line: change the old file's length";
+    for (int n = 1; n < sent; ++n) EXPECT_EQ(lines[static_cast<size_t>(n)].substr(0, 19), GroupLine(n - 1));
+}
+
+// A disk that is full when the recording starts: a header that does not
+// fit is cut back off, never into what the file held, and the first group
+// says the file cannot be written, even where there is room for it by then.
+TEST_F(RecorderTest, ATextRecordingOnAFullDiskLeavesTheFileAsItWas) {
+    test::FullFileSystem fs;
+    ORVANE_NEED_FULL_FILE_SYSTEM(fs);
+    host.documents = fs.Path("docs/");
+    ASSERT_EQ(::mkdir(host.documents.c_str(), 0755), 0);
+    rec.SetTemplate("rec.orv");
+    // Ten bytes short of a page: part of the header fits, the rest does not.
+    const std::string file = Path("rec.orv"), old = std::string(4084, 'o') + "\r\n";
+    test::WriteFileBytes(file, old);
+    fs.Fill();
+
+    rec.BBRECClick();
+    EXPECT_EQ(ReadFileBytes(file), old);
+    // Room again: still no line follows a header that is not there.
+    fs.Empty();
+    rec.SaveRDSGroup(Rec(0xD3C2, 0x0410, 0, 0x4E44));
+    EXPECT_FALSE(rec.Recording());
+    EXPECT_EQ(host.messages, std::vector<std::string>{Recorder::kWriteError});
+    EXPECT_EQ(ReadFileBytes(file), old);
+    EXPECT_EQ(test::FileNamesIn(host.documents), std::vector<std::string>{"rec.orv"});
+}
+
+// A sample file ends on its last whole record: when the disk fills while
+// recording, and when the trailer does not fit at the end.
+TEST_F(RecorderTest, ASampleRecordingOnADiskThatFillsEndsOnItsLastWholeRecord) {
+    constexpr size_t kHeader = 2, kRecord = 16, kTrailer = 123;
+    rec.SetTemplate("rec.smp");
+    {
+        test::FullFileSystem fs;
+        ORVANE_NEED_FULL_FILE_SYSTEM(fs);
+        host.documents = fs.Path("docs/");
+        ASSERT_EQ(::mkdir(host.documents.c_str(), 0755), 0);
+        FillLeaving(fs, 2 * 4096);
+        rec.BBRECClick();
+        ASSERT_TRUE(rec.Recording());
+        int sent = 0;
+        for (; rec.Recording() && sent < 10000; ++sent) rec.SaveRDSGroup(Rec(0xD3C2, 0x0410, sent, 0x4E44));
+        EXPECT_FALSE(rec.Recording());
+        EXPECT_EQ(host.messages, std::vector<std::string>{Recorder::kWriteError});
+        // Every record but the one that did not fit; no room for the trailer.
+        const std::string bytes = ReadFileBytes(Path("rec.smp"));
+        EXPECT_EQ(bytes.size(), kHeader + kRecord * static_cast<size_t>(sent - 1));
+        EXPECT_EQ(bytes.substr(0, kHeader), "\xFF\x06");
+    }
+    {
+        test::FullFileSystem fs;
+        ORVANE_NEED_FULL_FILE_SYSTEM(fs);
+        host.documents = fs.Path("docs/");
+        host.messages.clear();
+        ASSERT_EQ(::mkdir(host.documents.c_str(), 0755), 0);
+        // One page: room for 255 records and 14 bytes, fewer than the trailer needs.
+        FillLeaving(fs, 4096);
+        const size_t records = (4096 - kHeader) / kRecord;
+        ASSERT_LT(4096 - kHeader - kRecord * records, kTrailer);
+        rec.BBRECClick();
+        for (size_t n = 0; n < records; ++n) rec.SaveRDSGroup(Rec(0xD3C2, 0x0410, static_cast<int32_t>(n), 0x4E44));
+        EXPECT_TRUE(rec.Recording());
+        rec.BBSTOPClick();
+        EXPECT_EQ(ReadFileBytes(Path("rec.smp")).size(), kHeader + kRecord * records);
+        EXPECT_TRUE(host.messages.empty());
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // mode, the fixed fields and lists, failures, and when automatic reports are
 // written.
 #include "FakeTime.h"
+#include "FullFileSystem.h"
 #include "ReportWriter.h"
 #include "TestFiles.h"
 #include "ValueTable.h"
@@ -13,6 +14,10 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace orvane;
 using namespace orvane::test;
@@ -235,6 +240,64 @@ TEST_F(ReportWriterTest, ATargetThatCannotBeWrittenShowsTheMessageAndTellsNoPlug
             << name;
         EXPECT_EQ(host.commands, std::vector<std::string>{"REQUEST DECODERDATA"}) << name;
     }
+}
+
+// A full disk (recordings fill disks; quotas) keeps the last report whole,
+// adds no cut one, and tells no plug-in that a file was written.
+TEST_F(ReportWriterTest, OnAFullDiskTheOldReportStaysAndTheMessageIsShown) {
+    FullFileSystem disk;
+    ORVANE_NEED_FULL_FILE_SYSTEM(disk);
+    Template(std::string(6000, 'r') + "%PI%\r\n");
+    Set("PI", "D3C2");
+    host.documentsFolder = disk.Path("docs/");
+    fs::create_directories(host.documentsFolder);
+    const std::string old = "an earlier report\r\n";
+    WriteFileBytes(host.documentsFolder + "r.txt", old);
+    disk.Fill();
+    for (const std::string& name : {std::string("r.txt"), std::string("new.txt")}) {
+        host.commands.clear();
+        host.messages.clear();
+        writer.SaveReport(name, true);
+        EXPECT_EQ(host.messages, std::vector<std::string>{ReportWriter::kCannotWrite}) << name;
+        EXPECT_EQ(host.commands, std::vector<std::string>{"REQUEST DECODERDATA"}) << name;
+    }
+    EXPECT_EQ(Report("r.txt"), old);
+    EXPECT_EQ(FileNamesIn(host.documentsFolder), std::vector<std::string>{"r.txt"});
+}
+
+// A report the user made read-only is not replaced, as a write in place
+// would not have been: the message says to remove the protection.
+TEST_F(ReportWriterTest, AWriteProtectedReportIsLeftAsItIs) {
+    Template("%PI%");
+    Set("PI", "D3C2");
+    const std::string file = host.documentsFolder + "locked.txt";
+    WriteFileBytes(file, "kept");
+    ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+    auto save = [this] {
+        writer.SaveReport("locked.txt", true);
+        return host.messages == std::vector<std::string>{ReportWriter::kCannotWrite};
+    };
+    if (::geteuid() != 0) {
+        EXPECT_TRUE(save());
+    } else {
+        // Root may write any file: the save runs as a user who owns none of
+        // these, in a folder that user may write.
+        for (const std::string& folder : {dir.path().toStdString(), host.programFolder})
+            ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+        ASSERT_EQ(::chmod(host.documentsFolder.c_str(), 0777), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const bool asNobody = ::setgid(65534) == 0 && ::setuid(65534) == 0;
+            ::_exit(!asNobody ? 2 : save() ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "1: not refused with the message; 2: could not become another user";
+    }
+    EXPECT_EQ(Report("locked.txt"), "kept");
+    EXPECT_EQ(FileNamesIn(host.documentsFolder), std::vector<std::string>{"locked.txt"});
 }
 
 TEST_F(ReportWriterTest, AutomaticReportOncePerResetAndOnlyWhenDue) {

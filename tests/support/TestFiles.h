@@ -9,6 +9,8 @@ namespace orvane::test {
 
 std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
+// The names in a folder, sorted; a temporary left beside a file shows here.
+std::vector<std::string> FileNamesIn(const std::string& folder);
 // A text recording: an optional header line, then one group line per group,
 // each ended by CR LF.
 void WriteRecording(const std::string& path, const std::vector<Group>& groups, bool addDateTime,
