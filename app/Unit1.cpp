@@ -5,6 +5,7 @@
 
 #include "FileInformation.h"
 #include "FileName.h"
+#include "FilePath.h"
 #include "OrvaneApp.h"
 #include "about.h"
 #include "dd.h"
@@ -133,7 +134,7 @@ void TForm1::FormCreate() {
         if (!list[i].hasCommand || !list[i].initialised) continue;
         const int index = static_cast<int>(i);
         // Plain text: Qt would read "&" in a display name as a mnemonic.
-        QString caption = QString::fromStdString(list[i].displayName).replace("&", "&&");
+        QString caption = files::ShownPath(list[i].displayName).replace("&", "&&");
         pluginsMenu_->addAction(caption, this, [this, index] { miPluginsClick(index); });
         viewMenu_->addAction(caption, this, [this, index] { miShowHideClick(index); });
     }
@@ -845,10 +846,12 @@ void TForm1::dragEnterEvent(QDragEnterEvent* e) {
 
 void TForm1::dropEvent(QDropEvent* e) {
     try {
-        std::vector<std::string> files;
+        // The URL's own bytes: Qt's local file name of it would put U+FFFD
+        // for each byte of a name that is not UTF-8.
+        std::vector<std::string> dropped;
         for (const QUrl& u : e->mimeData()->urls())
-            if (u.isLocalFile()) files.push_back(u.toLocalFile().toStdString());
-        WMDropFiles(files);
+            if (u.isLocalFile()) dropped.push_back(files::PathOfUrl(u));
+        WMDropFiles(dropped);
         e->acceptProposedAction();
     } catch (const std::exception& ex) {
         Show(ex.what());
@@ -875,7 +878,7 @@ std::string TForm1::AskRecordingFileName(const std::string& folder, int& filterI
 void TForm1::RecordingChanged() {
     LREC->setVisible(recorder_.Recording());
     // A long name is shortened in its middle; the hint holds it whole.
-    const QString name = QString::fromStdString(recorder_.ShownFileName());
+    const QString name = files::ShownPath(recorder_.ShownFileName());
     LRFN->setText(LRFN->fontMetrics().elidedText(name, Qt::ElideMiddle, LRFN->width()));
     LRFN->setToolTip(name);
     LRFN->setVisible(recorder_.FileNameShown());
@@ -987,10 +990,11 @@ void TForm1::OrvaneHelp1Click() {
     // Said in a message: the status line is too short for the path.
     const std::string manual = programFolder_ + "orvane.pdf";
     if (!std::filesystem::exists(manual))
-        Message("The manual " + manual + " is missing. \rInstall Orvane again to get it back.");
+        Message("The manual " + files::ShownPathText(manual) + " is missing. \rInstall Orvane again to get it back.");
     else
         env_.shell->Open(manual, programFolder_, this, [this, manual] {
-            Message("Can't start a PDF viewer for " + manual + ". \rOpen the manual with a PDF viewer of your choice.");
+            Message("Can't start a PDF viewer for " + files::ShownPathText(manual) +
+                    ". \rOpen the manual with a PDF viewer of your choice.");
         });
 }
 
@@ -1086,7 +1090,7 @@ void TForm1::UpdateCaption() { setWindowTitle(QString::fromStdString(settings_->
 
 void TForm1::ApplyOptions() {
     if (!dopt_) return;
-    recorder_.SetTemplate(dopt_->EDEFFN->text().toStdString());
+    recorder_.SetTemplate(dopt_->DefaultFileName());
     const int interval = dopt_->SignalTimeoutSeconds() * 1000;
     if (timerTimeout_->Interval() != interval) timerTimeout_->SetInterval(interval);
     timerTimeout_->SetEnabled(dopt_->ResetOnSignalTimeout() || dopt_->StopRecordingOnSignalTimeout());

@@ -1,5 +1,6 @@
 #include "about.h"
 
+#include "FilePath.h"
 #include "LinkLabel.h"
 #include "Named.h"
 #include "Shell.h"
@@ -23,10 +24,11 @@
 namespace orvane {
 namespace {
 
-// A file URL of the folder; Qt encodes what a URL cannot carry ("#", "%",
-// blanks), so every folder name opens.
+// A file URL of the folder, made from its bytes: what a URL cannot carry
+// ("#", "%", blanks, bytes that are no part of UTF-8) is percent-encoded, so
+// every folder name opens.
 std::string FolderLink(const std::string& folder) {
-    return QUrl::fromLocalFile(QString::fromStdString(folder)).toString(QUrl::FullyEncoded).toStdString();
+    return files::UrlOfPath(folder).toString(QUrl::FullyEncoded).toStdString();
 }
 
 } // namespace
@@ -91,14 +93,14 @@ TAboutBox::TAboutBox(TForm1& main) : QDialog(&main), main_(main) {
 void TAboutBox::FormCreate() {
     const std::string& program = main_.ProgramFolder();
     const std::string& data = main_.DataFolder();
-    URL2->setText(QString::fromStdString(program));
+    URL2->setText(files::ShownPath(program));
     URL2->SetLink(FolderLink(program));
-    URL3->setText(QString::fromStdString(data));
+    URL3->setText(files::ShownPath(data));
     URL3->SetLink(FolderLink(data));
     std::error_code ec;
     URL3->setVisible(std::filesystem::is_directory(data, ec) && data != program);
     const std::string plugins = program + "plugins/";
-    URL4->setText(QString::fromStdString(plugins));
+    URL4->setText(files::ShownPath(plugins));
     URL4->SetLink(FolderLink(plugins));
 }
 

@@ -1,4 +1,5 @@
 #include "DisplayLoss.h"
+#include "FilePath.h"
 #include "GpWrap.h"
 #include "OrvaneApp.h"
 #include "SockLib.h"
@@ -27,7 +28,12 @@ int main(int argc, char** argv) {
 
     const orvane::controls::TGdiplusSession gdiplus;
     orvane::SystemEnv system;
-    orvane::OrvaneApp program(system.Make(QCoreApplication::applicationFilePath().toStdString(), args));
+    // The program's own path as the system names it: Qt's would lose a
+    // folder name that is not UTF-8, and with it the plug-ins, the libraries
+    // and the template beside the program.
+    std::string programPath = orvane::files::ProgramFile();
+    if (programPath.empty()) programPath = orvane::files::PathOfText(QCoreApplication::applicationFilePath());
+    orvane::OrvaneApp program(system.Make(programPath, args));
 
     // Watched before the windows are made: a box shown while they are (a
     // refused workspace) runs its own loop, and the signal must end it too.

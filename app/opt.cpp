@@ -3,6 +3,7 @@
 #include "DialogButton.h"
 #include "CheckListBox.h"
 #include "FileName.h"
+#include "FilePath.h"
 #include "Named.h"
 #include "RadioGroup.h"
 #include "SpinEdit.h"
@@ -41,6 +42,14 @@ QLineEdit* Edit(QWidget* page, const char* name, int maxLength, const QString& t
     edit->setMaxLength(maxLength);
     return edit;
 }
+
+// A path in an edit box: the box shows its text, and the path keeps its bytes
+// while the user leaves that text as it is; what the user typed is text.
+void SetPath(QLineEdit* box, std::string& kept, const std::string& path) {
+    kept = path;
+    box->setText(files::ShownPath(path));
+}
+std::string PathIn(const QLineEdit* box, const std::string& kept) { return files::PathOfBox(box->text(), kept); }
 
 QStringList GroupNames() {
     QStringList names;
@@ -253,12 +262,12 @@ bool TDOPT::TimeMachineEnabled() const { return CBTMEN->isChecked(); }
 bool TDOPT::RecordGroupType(int index) const {
     return index >= 0 && index < kRecordGroupItems && CLBGREC->Checked(index);
 }
-std::string TDOPT::DefaultFileName() const { return EDEFFN->text().toStdString(); }
+std::string TDOPT::DefaultFileName() const { return PathIn(EDEFFN, defaultPath_); }
 std::string TDOPT::RecorderName() const { return ENAME->text().toStdString(); }
 std::string TDOPT::RecorderLocation() const { return ELOC->text().toStdString(); }
 std::string TDOPT::RecorderNotes() const { return ENOTES->text().toStdString(); }
-std::string TDOPT::ReportFileName() const { return EREPFN->text().toStdString(); }
-std::string TDOPT::ReportTemplate() const { return EOTP->text().toStdString(); }
+std::string TDOPT::ReportFileName() const { return PathIn(EREPFN, reportPath_); }
+std::string TDOPT::ReportTemplate() const { return PathIn(EOTP, templatePath_); }
 bool TDOPT::SaveReportsAutomatically() const { return CBSRA->isChecked(); }
 bool TDOPT::AlwaysConfirmFrequency() const { return CBCF->isChecked(); }
 
@@ -293,9 +302,9 @@ OptionSettings TDOPT::WorkspaceOptions() const {
     o.fileTypeOrv = CLBFT->Checked(0);
     o.fileTypeSmp = CLBFT->Checked(1);
     o.signalTimeout = SETMOUT->value();
-    o.defaultFilename = EDEFFN->text().toStdString();
-    o.reportFilename = EREPFN->text().toStdString();
-    o.reportTemplate = EOTP->text().toStdString();
+    o.defaultFilename = DefaultFileName();
+    o.reportFilename = ReportFileName();
+    o.reportTemplate = ReportTemplate();
     o.templateDialogDir = templateDialogDir_;
     o.name = ENAME->text().toStdString();
     o.location = ELOC->text().toStdString();
@@ -310,9 +319,9 @@ void TDOPT::SetWorkspaceOptions(const OptionSettings& o) {
     CLBFT->SetChecked(0, o.fileTypeOrv);
     CLBFT->SetChecked(1, o.fileTypeSmp);
     SETMOUT->setValue(o.signalTimeout);
-    EDEFFN->setText(QString::fromStdString(o.defaultFilename));
-    EREPFN->setText(QString::fromStdString(o.reportFilename));
-    EOTP->setText(QString::fromStdString(o.reportTemplate));
+    SetPath(EDEFFN, defaultPath_, o.defaultFilename);
+    SetPath(EREPFN, reportPath_, o.reportFilename);
+    SetPath(EOTP, templatePath_, o.reportTemplate);
     templateDialogDir_ = o.templateDialogDir;
     ENAME->setText(QString::fromStdString(o.name));
     ELOC->setText(QString::fromStdString(o.location));
@@ -346,13 +355,11 @@ void TDOPT::FormShow() {
 }
 
 void TDOPT::EDEFFNExit() {
-    if (EDEFFN->text().isEmpty())
-        EDEFFN->setText(QString::fromStdString(main_.DocumentsFolder() + kDefaultRecordingName));
+    if (EDEFFN->text().isEmpty()) SetPath(EDEFFN, defaultPath_, main_.DocumentsFolder() + kDefaultRecordingName);
 }
 
 void TDOPT::EREPFNExit() {
-    if (EREPFN->text().isEmpty())
-        EREPFN->setText(QString::fromStdString(main_.DocumentsFolder() + kDefaultReportName));
+    if (EREPFN->text().isEmpty()) SetPath(EREPFN, reportPath_, main_.DocumentsFolder() + kDefaultReportName);
 }
 
 void TDOPT::SETMOUTExit(TSpinEdit* edit) {
@@ -380,24 +387,24 @@ void TDOPT::Button2Click() {
     int filter = 0;
     const std::string file = main_.AskOpenFile("Orvane Report Template (*.otp)", templateDialogDir_, filter);
     if (file.empty()) return;
-    EOTP->setText(QString::fromStdString(file));
+    SetPath(EOTP, templatePath_, file);
     templateDialogDir_ = FolderOf(file);
 }
 
 std::string TDOPT::TemplateFile() const {
     // A name without a folder, or in the root folder only, lies in the
     // program folder, where the default template is installed.
-    const std::string text = EOTP->text().toStdString();
-    const size_t slash = text.rfind('/');
-    if (slash == std::string::npos) return main_.ProgramFolder() + text;
-    if (slash == 0) return main_.ProgramFolder() + text.substr(1);
-    return text;
+    const std::string path = ReportTemplate();
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return main_.ProgramFolder() + path;
+    if (slash == 0) return main_.ProgramFolder() + path.substr(1);
+    return path;
 }
 
 void TDOPT::Button3Click() {
     const std::string file = TemplateFile();
     main_.Env().shell->Edit(file, this, [this, file] {
-        main_.Env().modal->Message(this, "Can't start a text editor for " + file +
+        main_.Env().modal->Message(this, "Can't start a text editor for " + files::ShownPathText(file) +
                                              ". \rOpen the template with an editor of your choice.");
     });
 }

@@ -121,6 +121,9 @@ private:
     std::unique_ptr<IFileTypes> ownFileTypes_;
     IFileTypes* fileTypes_ = nullptr;
     std::string templateDialogDir_;
+    // The paths EDEFFN, EREPFN and EOTP were last set to: a box the user has
+    // not changed still names the file by these bytes.
+    std::string defaultPath_, reportPath_, templatePath_;
 };
 
 } // namespace orvane

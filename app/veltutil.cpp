@@ -1,5 +1,7 @@
 #include "veltutil.h"
 
+#include "FilePath.h"
+
 #include <QComboBox>
 #include <QDir>
 #include <QStandardPaths>
@@ -103,15 +105,26 @@ std::string GetDataFolder(bool common, bool create, const std::string& programPa
     }
     if (base.empty()) return ProgramFolderOf(programPath);
     const std::string folder = WithSlash(WithSlash(base) + GetAppFolderName(programPath));
-    if (create) QDir().mkpath(QString::fromStdString(folder));
+    if (create) files::MakeFolders(folder);
     return folder;
 }
 
 std::string GetDocumentsFolder(const std::string& programPath) {
-    QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (docs.isEmpty()) docs = QDir::homePath();
-    if (docs.isEmpty()) return ProgramFolderOf(programPath);
-    return WithSlash(docs.toStdString());
+    // Qt knows where the desktop keeps documents, but holds the home folder
+    // as text: the part under the home folder is Qt's, the home folder's own
+    // bytes come from the environment.
+    files::FilePath home = EnvOr("HOME");
+    while (home.size() > 1 && home.back() == '/') home.pop_back();
+    const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString qtHome = QDir::homePath();
+    if (!docs.isEmpty()) {
+        if (!home.empty() && (docs == qtHome || docs.startsWith(qtHome + '/')))
+            return WithSlash(home + files::PathOfText(docs.mid(qtHome.size())));
+        return WithSlash(files::PathOfText(docs));
+    }
+    if (!home.empty()) return WithSlash(home);
+    if (!qtHome.isEmpty()) return WithSlash(files::PathOfText(qtHome));
+    return ProgramFolderOf(programPath);
 }
 
 } // namespace orvane

@@ -23,7 +23,8 @@ int ComboIndexOf(const QComboBox& combo, const std::string& text, int def);
 // folder is made with all its parents; errors are ignored.
 std::string GetDataFolder(bool common, bool create, const std::string& programPath);
 // The documents folder with a trailing "/", the home folder when the desktop
-// names none, the program folder when there is no home either.
+// names none, the program folder when there is no home either. Under the home
+// folder it keeps the bytes $HOME has.
 std::string GetDocumentsFolder(const std::string& programPath);
 // The name of the folder holding the program file; for a program in the root
 // folder, the program's file name with every "." replaced by "_".

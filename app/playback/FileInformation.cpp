@@ -1,5 +1,6 @@
 #include "FileInformation.h"
 
+#include "FilePath.h"
 #include "Utf8.h"
 
 namespace orvane {
@@ -8,7 +9,7 @@ std::string FileInformationText(const std::string& fileName, const std::string& 
     if (headerLine.size() < 6 || headerLine.front() != '<' || headerLine.back() != '>') return "No information.";
     // Shown as text: a header written on the original platform is Windows-1252.
     std::string h = utf8::FromFileBytes(headerLine);
-    std::string message = fileName + "\n";
+    std::string message = files::ShownPathText(fileName) + "\n";
     size_t before;
     do {
         before = h.size();

@@ -4,8 +4,9 @@
 
 namespace orvane {
 
-// The file name, then one line per field of the header ("name: value"), or
-// "No information." when the header is no "<...>" line of at least 6 bytes.
+// The file name (its bytes shown as text), then one line per field of the
+// header ("name: value"), or "No information." when the header is no "<...>"
+// line of at least 6 bytes.
 // headerLine is the line's bytes as the file holds them; the fields come out
 // as text (utf8::FromFileBytes). Lines end in LF, the line break of the
 // toolkit's message box.

@@ -1,5 +1,7 @@
 #include "FilePlayer.h"
 
+#include "FilePath.h"
+
 #include <algorithm>
 #include <climits>
 #include <exception>
@@ -281,7 +283,7 @@ void FilePlayer::StopPlayingFile() {
     seekTarget_ = -1;
     UpdateTimer();
     stopCaption_ = "REPLAY";
-    stopHint_ = "|Replay the file " + (kind_ == kPlayStream ? playedName_ : lastFileName_);
+    stopHint_ = "|Replay the file " + files::ShownPathText(kind_ == kPlayStream ? playedName_ : lastFileName_);
     host_.PlaybackChanged();
 }
 

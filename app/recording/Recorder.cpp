@@ -1,6 +1,7 @@
 #include "Recorder.h"
 
 #include "FileName.h"
+#include "FilePath.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -58,7 +59,7 @@ void Recorder::BBRECClick() {
     // the save dialog may overwrite one.
     if (kind_ == kSample && useDefaultName_ && std::filesystem::exists(name, ec)) {
         name = NumberedFreeName(name);
-        noticeName = WithoutFolder(name);
+        noticeName = files::ShownPathText(WithoutFolder(name));
         notice = "The file exists; recording to " + noticeName;
     }
     MakeDocumentsFolderFor(name, host_.DocumentsFolder());

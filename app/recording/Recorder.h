@@ -86,7 +86,8 @@ public:
     int DialogFilterIndex() const { return dialogFilterIndex_; }
     void SetDialogFilterIndex(int index) { dialogFilterIndex_ = index == 2 ? 2 : 1; }
     const std::string& FileName() const { return fileName_; } // the last started recording
-    // LRFN: shown while recording or after a name was picked; its text.
+    // LRFN: shown while recording or after a name was picked; the file's
+    // name without its folder, as bytes.
     bool FileNameShown() const { return fileNameShown_; }
     const std::string& ShownFileName() const { return shownName_; }
 

@@ -1,6 +1,7 @@
 #include "ReportWriter.h"
 
 #include "FileName.h"
+#include "FilePath.h"
 #include "ReportTemplate.h"
 #include "ValueTable.h"
 #include "WholeFile.h"
@@ -57,8 +58,8 @@ std::string AFList(const TValueTable& table) {
 }
 
 bool ReadFile(const std::string& path, std::string& bytes) {
-    QFile f(QString::fromStdString(path));
-    if (!f.open(QIODevice::ReadOnly)) return false;
+    QFile f;
+    if (!files::OpenFile(f, path, QIODevice::ReadOnly)) return false;
     bytes = f.readAll().toStdString();
     // A byte-order mark from an editor is no part of the first line.
     if (bytes.starts_with("\xEF\xBB\xBF")) bytes.erase(0, 3);
@@ -106,7 +107,8 @@ void ReportWriter::SaveReport(const std::string& fileName, bool overwriteAsked) 
     const bool found = ReadFile(TemplatePath(), templ);
     if (!found) {
         const std::string name = host_.Options().ReportTemplate();
-        host_.ShowNaming("Cannot find the report template file (" + name + ")!", name);
+        const std::string shown = files::ShownPathText(name);
+        host_.ShowNaming("Cannot find the report template file (" + shown + ")!", shown);
     }
     const bool html = IsHtmlTemplate(templ);
 

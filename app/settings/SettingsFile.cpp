@@ -1,11 +1,8 @@
 #include "SettingsFile.h"
 
+#include "FilePath.h"
 #include "IniFile.h"
 #include "Workspace.h"
-
-#include <QDir>
-#include <QFileInfo>
-#include <QString>
 
 #include <algorithm>
 #include <sys/stat.h>
@@ -24,12 +21,12 @@ bool IsWriteProtected(const std::string& path) {
 
 SettingsFile::SettingsFile(std::string dataFolder) : dataFolder_(std::move(dataFolder)) {}
 
-bool SettingsFile::Exists() const { return QFileInfo::exists(QString::fromStdString(Path())); }
+bool SettingsFile::Exists() const { return files::Exists(Path()); }
 
 ConfigSettings SettingsFile::Load(const std::string& defaultWorkspace) const {
     const TIniFile ini(Path());
     ConfigSettings s;
-    s.workspaceFile = ini.ReadString(kGeneral, "WorkspaceFile", defaultWorkspace);
+    s.workspaceFile = ini.ReadPath(kGeneral, "WorkspaceFile", defaultWorkspace);
     s.highPriority = ini.ReadBool(kGeneral, "HighPriority", s.highPriority);
     s.onTop = ini.ReadBool(kGeneral, "OnTop", s.onTop);
     s.superPI = ini.ReadBool(kGeneral, "SuperPI", s.superPI);
@@ -42,10 +39,10 @@ ConfigSettings SettingsFile::Load(const std::string& defaultWorkspace) const {
 }
 
 void SettingsFile::Save(const ConfigSettings& s) const {
-    QDir().mkpath(QString::fromStdString(dataFolder_));
+    files::MakeFolders(dataFolder_);
     if (IsWriteProtected(Path())) throw EIniFileError("The settings file is write-protected");
     TIniFile ini(Path(), TIniFile::ForUpdate);
-    ini.WriteString(kGeneral, "WorkspaceFile", s.workspaceFile);
+    ini.WritePath(kGeneral, "WorkspaceFile", s.workspaceFile);
     ini.WriteBool(kGeneral, "HighPriority", s.highPriority);
     ini.WriteBool(kGeneral, "OnTop", s.onTop);
     ini.WriteBool(kGeneral, "SuperPI", s.superPI);
@@ -58,24 +55,28 @@ void SettingsFile::Save(const ConfigSettings& s) const {
 
 std::string SettingsFile::WorkspaceSwitch(const std::vector<std::string>& args, const std::string& dataFolder,
                                           const std::string& current) {
+    const auto isSwitch = [](const std::string& a) {
+        if (a.size() < 4 || (a[0] != '-' && a[0] != '/') || a[3] != ':') return false;
+        return (a[1] == 'W' || a[1] == 'w') && (a[2] == 'S' || a[2] == 's');
+    };
     std::string result = current;
     for (const auto& arg : args) {
-        QString a = QString::fromStdString(arg);
-        a.remove(QLatin1Char('"'));
-        if (!a.startsWith(QLatin1String("-WS:"), Qt::CaseInsensitive) &&
-            !a.startsWith(QLatin1String("/WS:"), Qt::CaseInsensitive))
-            continue;
-        const QString name = a.mid(4);
-        if (name.isEmpty()) continue;
+        // The name is the argument's bytes, as the shell gave them: a name
+        // that is not UTF-8 must still name its file.
+        files::FilePath a = arg;
+        std::erase(a, '"');
+        if (!isSwitch(a)) continue;
+        const files::FilePath name = a.substr(4);
+        if (name.empty()) continue;
         // Kept absolute: the settings file names it again from any folder. A new
         // workspace given with its full path stays there; prefixing the data
         // folder would name a file that can never be written.
-        if (QFileInfo::exists(name))
-            result = QFileInfo(name).absoluteFilePath().toStdString();
-        else if (QDir::isAbsolutePath(name))
-            result = QDir::cleanPath(name).toStdString();
+        if (files::Exists(name))
+            result = files::AbsolutePath(name);
+        else if (files::IsAbsolute(name))
+            result = files::CleanPath(name);
         else
-            result = dataFolder + name.toStdString();
+            result = dataFolder + name;
     }
     return result;
 }

@@ -1,8 +1,10 @@
 #include "Workspace.h"
 
+#include "FilePath.h"
 #include "IniFile.h"
 #include "Options.h"
 #include "SettingsFile.h"
+#include "Utf8.h"
 
 #include <QString>
 
@@ -26,6 +28,13 @@ std::string Cut(const std::string& text, int maxLength) {
     s.truncate(maxLength);
     if (!s.isEmpty() && s.back().isHighSurrogate()) s.chop(1);
     return s.toStdString();
+}
+
+// A stored path keeps its bytes; one too long for its edit is cut where the
+// edit would cut the text it shows, each byte of no character one.
+std::string CutPath(const std::string& path, int maxLength) {
+    if (files::ShownPath(path).size() <= maxLength) return path;
+    return std::string(utf8::CutCharacters(path, static_cast<size_t>(maxLength)));
 }
 
 // Hosts and ports are names, not free text: blanks and tabs around them come
@@ -52,11 +61,15 @@ struct OptionKey {
     int lo = 0, hi = 0;
     std::string OptionSettings::*text = nullptr;
     int maxLength = 0; // 0: kept whole
+    bool path = false; // read and written as its bytes
 };
 OptionKey Flag(const char* key, bool OptionSettings::*m) { return {key, m}; }
 OptionKey Number(const char* key, int OptionSettings::*m, int lo, int hi) { return {key, nullptr, m, lo, hi}; }
 OptionKey Text(const char* key, std::string OptionSettings::*m, int maxLength = 0) {
     return {key, nullptr, nullptr, 0, 0, m, maxLength};
+}
+OptionKey Path(const char* key, std::string OptionSettings::*m, int maxLength = 0) {
+    return {key, nullptr, nullptr, 0, 0, m, maxLength, true};
 }
 const OptionKey kOptionKeys[] = {
     Flag("AutoSave", &OptionSettings::autoSave),
@@ -75,10 +88,10 @@ const OptionKey kOptionKeys[] = {
     Flag("ConfirmFrequency", &OptionSettings::confirmFrequency),
     Flag("AutosaveReports", &OptionSettings::autosaveReports),
     Number("SignalTimeout", &OptionSettings::signalTimeout, kSignalTimeoutMin, kSignalTimeoutMax),
-    Text("DefaultFilename", &OptionSettings::defaultFilename, kFileNameMaxLength),
-    Text("ReportFilename", &OptionSettings::reportFilename, kFileNameMaxLength),
-    Text("ReportTemplate", &OptionSettings::reportTemplate, kFileNameMaxLength),
-    Text("TemplateDialogDir", &OptionSettings::templateDialogDir),
+    Path("DefaultFilename", &OptionSettings::defaultFilename, kFileNameMaxLength),
+    Path("ReportFilename", &OptionSettings::reportFilename, kFileNameMaxLength),
+    Path("ReportTemplate", &OptionSettings::reportTemplate, kFileNameMaxLength),
+    Path("TemplateDialogDir", &OptionSettings::templateDialogDir),
     Text("Name", &OptionSettings::name, kNameMaxLength),
     Text("Location", &OptionSettings::location, kNameMaxLength),
     Text("Notes", &OptionSettings::notes, kNotesMaxLength),
@@ -138,9 +151,9 @@ WorkspaceState Workspace::Read(const std::string& file, const WorkspaceState& d,
     s.tuneTo = ReadClamped(ini, "TuneTo", d.tuneTo, -1, kTuneToMax);
     s.playDialogFilterIndex = ReadClamped(ini, "PlayDialogFilterIndex", d.playDialogFilterIndex, 1, 4);
     s.recDialogFilterIndex = ReadClamped(ini, "RecDialogFilterIndex", d.recDialogFilterIndex, 1, 2);
-    s.playDialogDir = ini.ReadString(kGeneral, "PlayDialogDir", d.playDialogDir);
-    s.recDialogDir = ini.ReadString(kGeneral, "RecDialogDir", d.recDialogDir);
-    s.reportDir = ini.ReadString(kGeneral, "ReportDir", d.reportDir);
+    s.playDialogDir = ini.ReadPath(kGeneral, "PlayDialogDir", d.playDialogDir);
+    s.recDialogDir = ini.ReadPath(kGeneral, "RecDialogDir", d.recDialogDir);
+    s.reportDir = ini.ReadPath(kGeneral, "ReportDir", d.reportDir);
     s.streamHost = ReadName(ini, "StreamHost", d.streamHost);
     s.streamPort = ReadName(ini, "StreamPort", d.streamPort);
 
@@ -151,6 +164,9 @@ WorkspaceState Workspace::Read(const std::string& file, const WorkspaceState& d,
             o.*k.flag = ini.ReadBool(kGeneral, k.key, od.*k.flag);
         } else if (k.number) {
             o.*k.number = ReadClamped(ini, k.key, od.*k.number, k.lo, k.hi);
+        } else if (k.path) {
+            const std::string path = ini.ReadPath(kGeneral, k.key, od.*k.text);
+            o.*k.text = k.maxLength ? CutPath(path, k.maxLength) : path;
         } else {
             const std::string text = ini.ReadString(kGeneral, k.key, od.*k.text);
             o.*k.text = k.maxLength ? Cut(text, k.maxLength) : text;
@@ -196,9 +212,9 @@ void Workspace::Write(const std::string& file, const WorkspaceState& s, bool kee
     ini.WriteInteger(kGeneral, "TuneTo", s.tuneTo);
     ini.WriteInteger(kGeneral, "RecDialogFilterIndex", s.recDialogFilterIndex);
     ini.WriteInteger(kGeneral, "PlayDialogFilterIndex", s.playDialogFilterIndex);
-    ini.WriteString(kGeneral, "PlayDialogDir", s.playDialogDir);
-    ini.WriteString(kGeneral, "RecDialogDir", s.recDialogDir);
-    ini.WriteString(kGeneral, "ReportDir", s.reportDir);
+    ini.WritePath(kGeneral, "PlayDialogDir", s.playDialogDir);
+    ini.WritePath(kGeneral, "RecDialogDir", s.recDialogDir);
+    ini.WritePath(kGeneral, "ReportDir", s.reportDir);
     ini.WriteString(kGeneral, "StreamHost", s.streamHost);
     ini.WriteString(kGeneral, "StreamPort", s.streamPort);
 
@@ -208,6 +224,8 @@ void Workspace::Write(const std::string& file, const WorkspaceState& s, bool kee
             ini.WriteBool(kGeneral, k.key, o.*k.flag);
         else if (k.number)
             ini.WriteInteger(kGeneral, k.key, o.*k.number);
+        else if (k.path)
+            ini.WritePath(kGeneral, k.key, o.*k.text);
         else
             ini.WriteString(kGeneral, k.key, o.*k.text);
     }

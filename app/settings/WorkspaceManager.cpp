@@ -1,10 +1,8 @@
 #include "WorkspaceManager.h"
 
+#include "FilePath.h"
 #include "FitInArea.h"
 #include "IniFile.h"
-
-#include <QFileInfo>
-#include <QString>
 
 #include <algorithm>
 
@@ -42,11 +40,11 @@ bool WorkspaceManager::UseWorkspaceFile(const std::string& file) {
 }
 
 std::string WorkspaceManager::NotAWorkspace(const std::string& file) {
-    return "\"" + file + "\" is not a workspace file and is left as it is.";
+    return "\"" + files::ShownPathText(file) + "\" is not a workspace file and is left as it is.";
 }
 
 std::string WorkspaceManager::NoLongerAWorkspace(const std::string& file) {
-    return "\"" + file + "\" is no longer a workspace file and is left as it is.";
+    return "\"" + files::ShownPathText(file) + "\" is no longer a workspace file and is left as it is.";
 }
 
 bool WorkspaceManager::SaveConfig() {
@@ -91,7 +89,7 @@ bool WorkspaceManager::SaveWorkspace() {
         Workspace::Write(workspaceFile_, host_.WorkspaceControls(), sourceOverride_, host_.AudioDevices());
         return true;
     } catch (const EWorkspaceHoldsOtherData&) {
-        host_.ShowNaming(NoLongerAWorkspace(workspaceFile_), workspaceFile_);
+        host_.ShowNaming(NoLongerAWorkspace(workspaceFile_), files::ShownPathText(workspaceFile_));
         return false;
     } catch (const std::exception&) {
         CannotWriteFile();
@@ -101,7 +99,7 @@ bool WorkspaceManager::SaveWorkspace() {
 
 std::string WorkspaceManager::Caption() const {
     if (workspaceFile_.empty()) return "Orvane";
-    return "Orvane - " + QFileInfo(QString::fromStdString(workspaceFile_)).fileName().toStdString();
+    return "Orvane - " + files::ShownPathText(files::NameOf(workspaceFile_));
 }
 
 void WorkspaceManager::CannotWriteFile() { host_.Show(kCannotWrite); }

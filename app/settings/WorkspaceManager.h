@@ -66,7 +66,8 @@ public:
     // the "-C:SOC:" switch applied the first time only. Returns what it set.
     WorkspaceState LoadWorkspace();
     bool SaveWorkspace();
-    // "Orvane - " and the workspace's file name, or "Orvane" without one.
+    // "Orvane - " and the workspace's file name as text, or "Orvane" without
+    // one.
     std::string Caption() const;
 
     void CannotWriteFile();

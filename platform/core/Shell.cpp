@@ -1,7 +1,7 @@
 #include "Shell.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include "FilePath.h"
+
 #include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
@@ -123,13 +123,14 @@ void DesktopShell::Ended(Opener* opener) {
 
 void DesktopShell::Open(const std::string& target, const std::string& workingFolder, QObject* context,
                         Failed failed) {
-    const QString t = QString::fromStdString(target);
-    QUrl url(t);
-    if (url.scheme().size() <= 1) { // a plain path, relative to the working folder
-        QFileInfo fi(QDir(QString::fromStdString(workingFolder)), t);
-        url = QUrl::fromLocalFile(fi.absoluteFilePath());
-    }
-    const std::string what = url.isLocalFile() ? url.toLocalFile().toStdString() : url.toEncoded().toStdString();
+    // A path stays bytes on its way to the opener; only a link is read as
+    // an URL, and a file URL gives its path's bytes.
+    const QUrl url(QString::fromStdString(target));
+    std::string what;
+    if (url.scheme().size() <= 1) // a plain path, relative to the working folder
+        what = files::AbsolutePath(target, workingFolder);
+    else
+        what = url.isLocalFile() ? files::PathOfUrl(url) : url.toEncoded().toStdString();
     if (Launch("xdg-open", {what}, context, failed)) return;
     // Told as late as an opener's failure would be, never inside the call.
     QPointer<QObject> guard(context);

@@ -1,27 +1,25 @@
 #include "FileTypes.h"
 
+#include "FilePath.h"
 #include "IniFile.h"
 #include "WholeFile.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QString>
-#include <QStringList>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string_view>
 #include <utility>
 
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace orvane {
@@ -30,9 +28,10 @@ namespace {
 
 constexpr const char* kDefaults = "Default Applications";
 
+// The folders under the data home are named by its bytes: a home that is not
+// UTF-8 must still get its entries, not a folder of another name.
 bool WriteWhole(const std::string& path, const QByteArray& bytes) {
-    std::error_code made;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), made);
+    files::MakeFolders(files::FolderOf(path));
     try {
         files::WriteWhole(path, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
         return true;
@@ -42,9 +41,12 @@ bool WriteWhole(const std::string& path, const QByteArray& bytes) {
 }
 
 QByteArray ReadWhole(const std::string& path) {
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    return file.readAll();
+    try {
+        const auto content = files::ReadWhole(path);
+        return content ? QByteArray::fromStdString(content->bytes) : QByteArray();
+    } catch (const files::EFileWrite&) {
+        return {};
+    }
 }
 
 std::string Home(const char* variable, const char* fallbackUnderHome) {
@@ -238,8 +240,8 @@ std::vector<std::string> XdgFileTypes::PackageGlobs() const {
 }
 
 bool XdgFileTypes::WritePackage(const std::array<bool, 2>& ticked) const {
-    const QString path = QString::fromStdString(PackageFile());
-    if (!ticked[0] && !ticked[1]) return !QFileInfo::exists(path) || QFile::remove(path);
+    const std::string path = PackageFile();
+    if (!ticked[0] && !ticked[1]) return !files::Exists(path) || ::unlink(path.c_str()) == 0;
     QByteArray bytes;
     QXmlStreamWriter xml(&bytes);
     xml.setAutoFormatting(true);
@@ -263,7 +265,7 @@ bool XdgFileTypes::WritePackage(const std::array<bool, 2>& ticked) const {
 
 bool XdgFileTypes::WriteDefaults(const std::array<bool, 2>& ticked) const {
     try {
-        QDir().mkpath(QString::fromStdString(configHome_));
+        files::MakeFolders(configHome_);
         // Other programs keep their associations here too: read, changed and
         // written with every writer of ours held off, and never over a file
         // another program put in its place meanwhile.
@@ -317,11 +319,20 @@ bool XdgFileTypes::Registered(size_t index) const {
 }
 
 int XdgFileTypes::RunToolWhenPresent(const std::string& tool, const std::vector<std::string>& args) {
-    const QString path = QStandardPaths::findExecutable(QString::fromStdString(tool));
-    if (path.isEmpty()) return kToolMissing;
-    QStringList list;
-    for (const auto& a : args) list << QString::fromStdString(a);
-    return QProcess::execute(path, list);
+    // Started by the system, not through Qt, so that the folders it is given
+    // keep their bytes.
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(tool.c_str()));
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    const int error = ::posix_spawnp(&pid, tool.c_str(), nullptr, nullptr, argv.data(), environ);
+    if (error == ENOENT) return kToolMissing;
+    if (error != 0) return kToolNotStarted;
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR) return kToolCrashed;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : kToolCrashed;
 }
 
 namespace {
@@ -357,7 +368,7 @@ std::string AssociationResult::Message() const {
             continue;
         }
         std::string command = t.tool;
-        for (const std::string& a : t.args) command += " " + a;
+        for (const std::string& a : t.args) command += " " + files::ShownPathText(a);
         const std::string how = t.exitCode == kToolCrashed      ? "crashed"
                                 : t.exitCode == kToolNotStarted ? "could not be started"
                                                                 : "failed with exit code " + std::to_string(t.exitCode);

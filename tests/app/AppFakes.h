@@ -4,6 +4,7 @@
 #include "AppEnv.h"
 #include "FakeTime.h"
 #include "OrvaneApp.h"
+#include "TestFiles.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -108,7 +109,7 @@ public:
 
 // A program folder in a temporary directory and an environment of fakes.
 struct FakeProgram {
-    QTemporaryDir dir;
+    TemporaryFolder dir;
     FakeTime time;
     FakeShell shell;
     FakeModal modal;

@@ -11,6 +11,7 @@
 #include "si.h"
 #include "src.h"
 #include "TcpErrors.h"
+#include "TestFiles.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -29,6 +30,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 using namespace orvane;
@@ -316,6 +318,28 @@ TEST_F(MainWindowTest, PluginItemsReachTheirPluginByIndex) {
     EXPECT_EQ(Commands(), (std::vector<std::string>{"CONFIGURE", "SHOW"}));
 }
 
+// A plug-in file named in Windows-1252, with no name of its own: its items
+// show the file name as text.
+TEST_F(MainWindowTest, APluginFileNamedInWindows1252ShowsItsNameAsText) {
+    struct Windows1252Plugin : IPluginLoader {
+        static void Command(const char*, const char*) {}
+        std::vector<std::string> List(const std::string&) override { return {"Gr\xFCn.so"}; }
+        void* Open(const std::string&, std::string&) override { return this; }
+        void* Symbol(void*, const char* name) override {
+            return std::string(name) == "Command" ? reinterpret_cast<void*>(&Command) : nullptr;
+        }
+        void Close(void*) override {}
+    };
+    AppEnv env = program.Env();
+    env.pluginLoader = [] { return std::make_unique<Windows1252Plugin>(); };
+    app = std::make_unique<OrvaneApp>(env);
+    app->CreateWindows();
+    auto* plugins = app->Forms().form1->findChild<QMenu*>("Plugins1");
+    ASSERT_NE(plugins, nullptr);
+    ASSERT_EQ(plugins->actions().size(), 1);
+    EXPECT_EQ(plugins->actions()[0]->text().toStdString(), "Gr\xC3\xBCn");
+}
+
 TEST_F(MainWindowTest, APluginWhoseInitializeFailedGetsNoMenuItems) {
     RecordingPlugins::FailInitialize() = true;
     TForm1& main = Start();
@@ -346,6 +370,29 @@ TEST_F(MainWindowTest, HelpOpensTheManualOrSaysWhyNot) {
     main.OrvaneHelp1Click();
     ASSERT_EQ(program.modal.messages.size(), 2u);
     EXPECT_EQ(program.modal.messages.back(), "Can't start a PDF viewer for " + program.ProgramFolder() +
+                                                 "orvane.pdf. \rOpen the manual with a PDF viewer of your choice.");
+}
+
+// A program folder named in Windows-1252: the manual is looked for and opened
+// by the folder's bytes, and a message names it as text.
+TEST_F(MainWindowTest, HelpInAProgramFolderNotInUtf8NamesTheManualAsText) {
+    const std::string folder = program.dir.path().toStdString() + "/D\xFCsseldorf/";
+    const std::string shown = program.dir.path().toStdString() + "/D\xC3\xBCsseldorf/";
+    std::filesystem::create_directories(folder);
+    AppEnv env = program.Env();
+    env.programPath = folder + "orvane";
+    app = std::make_unique<OrvaneApp>(env);
+    app->CreateWindows();
+    TForm1& main = *app->Forms().form1;
+    main.OrvaneHelp1Click();
+    EXPECT_EQ(program.modal.messages,
+              std::vector<std::string>{"The manual " + shown + "orvane.pdf is missing. \rInstall Orvane again to get "
+                                       "it back."});
+    WriteFileBytes(folder + "orvane.pdf", "%PDF-1.4\n");
+    program.shell.refuseOpen = true;
+    main.OrvaneHelp1Click();
+    EXPECT_EQ(program.shell.opened, std::vector<std::string>{folder + "orvane.pdf"});
+    EXPECT_EQ(program.modal.messages.back(), "Can't start a PDF viewer for " + shown +
                                                  "orvane.pdf. \rOpen the manual with a PDF viewer of your choice.");
 }
 

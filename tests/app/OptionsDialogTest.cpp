@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 
 using namespace orvane;
 using namespace orvane::test;
@@ -220,6 +221,50 @@ TEST_F(OptionsDialogTest, FindAndEditTheReportTemplate) {
         Opt().Button3->click();
         EXPECT_EQ(program.shell.opened, std::vector<std::string>{file}) << text;
     }
+}
+
+// A workspace may name folders in Windows-1252: the boxes show them as text,
+// and the options keep naming them by their bytes until the user changes a
+// box's text, which is then the name.
+TEST_F(OptionsDialogTest, StoredPathsKeepTheirBytesUntilTheUserChangesTheBox) {
+    const std::string d = "/home/ann/D\xFCsseldorf/";
+    const std::string shown = "/home/ann/D\xC3\xBCsseldorf/";
+    OptionSettings o = Opt().WorkspaceOptions();
+    o.defaultFilename = d + "%pi.orv";
+    o.reportFilename = d + "%ps.txt";
+    o.reportTemplate = d + "t\xE9.otp";
+    Opt().SetWorkspaceOptions(o);
+    const IOptions& options = Main().Options();
+    const struct {
+        QLineEdit* box;
+        std::function<std::string()> path;
+        std::string stored, text;
+    } boxes[] = {
+        {Opt().EDEFFN, [&] { return options.DefaultFileName(); }, d + "%pi.orv", shown + "%pi.orv"},
+        {Opt().EREPFN, [&] { return options.ReportFileName(); }, d + "%ps.txt", shown + "%ps.txt"},
+        {Opt().EOTP, [&] { return options.ReportTemplate(); }, d + "t\xE9.otp", shown + "t\xC3\xA9.otp"},
+    };
+    for (const auto& b : boxes) {
+        SCOPED_TRACE(b.text);
+        EXPECT_EQ(b.box->text().toStdString(), b.text);
+        EXPECT_EQ(b.path(), b.stored);
+    }
+    const OptionSettings kept = Opt().WorkspaceOptions();
+    EXPECT_EQ(kept.defaultFilename, o.defaultFilename);
+    EXPECT_EQ(kept.reportFilename, o.reportFilename);
+    EXPECT_EQ(kept.reportTemplate, o.reportTemplate);
+    Opt().Button3->click();
+    EXPECT_EQ(program.shell.opened, std::vector<std::string>{d + "t\xE9.otp"});
+    program.shell.editorMissing = true;
+    Opt().Button3->click();
+    EXPECT_EQ(program.modal.messages, std::vector<std::string>{"Can't start a text editor for " + shown +
+                                                               "t\xC3\xA9.otp. \rOpen the template with an editor "
+                                                               "of your choice."});
+
+    // Typed by the user: the text is the name.
+    for (const auto& b : boxes) b.box->setText(QString::fromStdString(shown + "K\xC3\xB6ln/x"));
+    for (const auto& b : boxes) EXPECT_EQ(b.path(), shown + "K\xC3\xB6ln/x");
+    EXPECT_EQ(Opt().WorkspaceOptions().defaultFilename, shown + "K\xC3\xB6ln/x");
 }
 
 TEST_F(OptionsDialogTest, EditSaysSoWhenNoEditorStarts) {

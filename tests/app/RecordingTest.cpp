@@ -635,6 +635,50 @@ TEST_F(RecordingTest, DroppedFilesPlayTheLastOne) {
     EXPECT_FALSE(remote.isAccepted());
 }
 
+// A file dropped from a file manager comes as a URL: its name plays whatever
+// its bytes, Windows-1252 from old media included, as it does when named on
+// the command line.
+TEST_F(RecordingTest, DroppedFilesPlayWhateverTheBytesOfTheirNames) {
+    for (const std::string name : {"D\xFCsseldorf.orv", "D\xC3\xBCsseldorf.orv", "take 100% #1.orv"}) {
+        SCOPED_TRACE(name);
+        const std::string path = WriteText(name, Mixed(0xC201, 5));
+        QMimeData mime;
+        mime.setData("text/uri-list", "file://" + QByteArray::fromStdString(path).toPercentEncoding("/") + "\r\n");
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        enter.setAccepted(false);
+        QCoreApplication::sendEvent(&main(), &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&main(), &drop);
+        EXPECT_TRUE(main().Playing());
+        EXPECT_EQ(main().Player().PlayedName(), path);
+        EXPECT_FALSE(main().StatusText().startsWith("Playback error")) << main().StatusText().toStdString();
+        RunToTheEnd();
+        EXPECT_EQ(main().LGR->text().toStdString(), "5 / 5");
+    }
+}
+
+// The default name may lie in a folder named in Windows-1252: the recording
+// is written there, its name the template's bytes with the fields filled in,
+// and the label shows that name as text.
+TEST_F(RecordingTest, ARecordingFromTheDefaultNameGoesIntoAFolderNotInUtf8) {
+    const std::string folder = Docs() + "D\xFCsseldorf/";
+    std::filesystem::create_directories(folder);
+    app.reset();
+    WriteFileBytes(Data() + "default.owk", "[General]\nDefaultFilename=" + folder + "%pi \xE9t\xE9.orv\n");
+    Start();
+    PlayToTheEnd(WriteText("source.orv", Mixed(0xC201, 20)));
+    program.time.Advance(78 * 5);
+    main().BBRECClick();
+    ASSERT_TRUE(main().Recording()) << main().StatusText().toStdString();
+    EXPECT_EQ(main().RecorderUnit().FileName(), folder + "C201 \xE9t\xE9.orv");
+    EXPECT_EQ(main().LRFN->toolTip().toStdString(), "C201 \xC3\xA9t\xC3\xA9.orv");
+    RunToTheEnd();
+    EXPECT_EQ(Lines(ReadFileBytes(folder + "C201 \xE9t\xE9.orv")).size(), 1 + 20u);
+    EXPECT_EQ(FileWritten(), std::vector<std::string>{folder + "C201 \xE9t\xE9.orv"});
+    EXPECT_TRUE(NamesWithReplacementCharacter(Docs()).empty());
+}
+
 TEST_F(RecordingTest, TheOptionsDialogsRecordingControlsDriveTheRecorder) {
     TDOPT& dialog = *app->Forms().dopt;
     main().SetOptions(&dialog);
@@ -829,4 +873,17 @@ TEST_F(RecordingTest, TheFreeNameTakenForAnExistingSampleFileIsNamedWithinTheSta
         main().BBSTOPClick();
         RunToTheEnd();
     }
+}
+
+// The free name of a sample file named in Windows-1252 is told as text.
+TEST_F(RecordingTest, TheFreeNameOfASampleFileNotInUtf8IsToldAsText) {
+    WriteFileBytes(Docs() + "D\xFCsseldorf.smp", "taken");
+    main().RecorderUnit().SetTemplate(Docs() + "D\xFCsseldorf.smp");
+    PlayToTheEnd(WriteText("source.orv", Mixed(0xD3C2, 5)));
+    main().BBRECClick();
+    ASSERT_TRUE(main().Recording());
+    EXPECT_EQ(main().RecorderUnit().FileName(), Docs() + "D\xFCsseldorf (2).smp");
+    EXPECT_EQ(main().StatusText().toStdString(), "The file exists; recording to D\xC3\xBCsseldorf (2).smp");
+    main().BBSTOPClick();
+    RunToTheEnd();
 }

@@ -317,6 +317,38 @@ TEST_F(ReportDialogsTest, AboutBoxLinksOpenTheFoldersAsFileUrls) {
     }
 }
 
+// A program folder copied from old media, named in Windows-1252: each label
+// shows the folder as text, and its link names the folder's own bytes.
+TEST_F(ReportDialogsTest, AboutBoxLinksOfAFolderNotInUtf8OpenThatFolder) {
+    const std::string folder = program.dir.path().toStdString() + "/D\xFCsseldorf 100%/";
+    const std::string shown = program.dir.path().toStdString() + "/D\xC3\xBCsseldorf 100%/";
+    fs::create_directories(folder + "plugins");
+    AppEnv env = program.Env({}, false);
+    env.programPath = folder + "orvane";
+    Start(std::move(env));
+    TAboutBox& about = *app->Forms().about;
+    const std::pair<controls::TLinkLabel*, std::string> links[] = {{about.URL2, ""}, {about.URL4, "plugins/"}};
+    for (const auto& [label, under] : links) {
+        SCOPED_TRACE(under);
+        EXPECT_EQ(label->text().toStdString(), shown + under);
+        program.shell.opened.clear();
+        label->Click();
+        ASSERT_EQ(program.shell.opened.size(), 1u);
+        const std::string link = program.shell.opened[0];
+        ASSERT_TRUE(link.starts_with("file://")) << link;
+        EXPECT_TRUE(QUrl(QString::fromStdString(link), QUrl::StrictMode).isValid()) << link;
+        EXPECT_EQ(QByteArray::fromPercentEncoding(QByteArray::fromStdString(link.substr(7))).toStdString(),
+                  folder + under);
+        program.shell.refuseOpen = true;
+        program.modal.messages.clear();
+        label->Click();
+        program.shell.refuseOpen = false;
+        EXPECT_EQ(program.modal.messages, std::vector<std::string>{"Can't start a file manager for " + shown + under +
+                                                                   ". \rOpen the folder with a file manager of your "
+                                                                   "choice."});
+    }
+}
+
 // A desktop with no file manager or browser set up: the click says what
 // could not be opened and what to do instead.
 TEST_F(ReportDialogsTest, AboutBoxLinksThatNothingOpensSaySo) {

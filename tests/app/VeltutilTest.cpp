@@ -1,5 +1,7 @@
 #include "veltutil.h"
 
+#include "TestFiles.h"
+
 #include <QComboBox>
 #include <QDir>
 #include <QTemporaryDir>
@@ -9,6 +11,9 @@
 #include <filesystem>
 
 using namespace orvane;
+using orvane::test::NamesWithReplacementCharacter;
+using orvane::test::TemporaryFolder;
+using orvane::test::WriteFileBytes;
 
 TEST(Veltutil, PaddedIntegers) {
     EXPECT_EQ(IntToStrZero(7, 2), "07");
@@ -100,4 +105,37 @@ TEST(Veltutil, DocumentsFolderEndsWithASeparator) {
     ASSERT_FALSE(docs.empty());
     EXPECT_EQ(docs.back(), '/');
     EXPECT_EQ(GetWindowsFolder(), "/");
+}
+
+// A home or data folder copied from old media may be named in Windows-1252:
+// the folders are made and named by the environment's own bytes.
+TEST(Veltutil, FoldersFromTheEnvironmentKeepTheirBytes) {
+    TemporaryFolder tmp;
+    const std::string base = tmp.path().toStdString() + "/D\xFCsseldorf";
+    {
+        EnvVar data("XDG_DATA_HOME", (base + "/share").c_str());
+        const std::string folder = GetDataFolder(false, true, "/opt/orvane/orvane");
+        EXPECT_EQ(folder, base + "/share/orvane/");
+        EXPECT_TRUE(std::filesystem::is_directory(folder));
+    }
+    {
+        EnvVar data("XDG_DATA_HOME", nullptr);
+        EnvVar home("HOME", (base + "/home").c_str());
+        EXPECT_EQ(GetDataFolder(false, true, "/opt/orvane/orvane"), base + "/home/.local/share/orvane/");
+        EXPECT_TRUE(std::filesystem::is_directory(base + "/home/.local/share/orvane/"));
+    }
+    EXPECT_TRUE(NamesWithReplacementCharacter(tmp.path().toStdString()).empty());
+
+    // The documents folder under such a home, where the desktop's folder list
+    // puts it or where it is without one.
+    const std::string home = base + "/home";
+    EnvVar homeVar("HOME", home.c_str());
+    EnvVar config("XDG_CONFIG_HOME", (tmp.path().toStdString() + "/config").c_str());
+    EXPECT_EQ(GetDocumentsFolder("/opt/orvane/orvane"), home + "/Documents/");
+    ASSERT_TRUE(QDir().mkpath(tmp.path() + "/config"));
+    WriteFileBytes(tmp.path().toStdString() + "/config/user-dirs.dirs",
+                   "XDG_DOCUMENTS_DIR=\"$HOME/Unterlagen/B\xC3\xBC" "cher\"\n");
+    EXPECT_EQ(GetDocumentsFolder("/opt/orvane/orvane"), home + "/Unterlagen/B\xC3\xBC" "cher/");
+    WriteFileBytes(tmp.path().toStdString() + "/config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"/srv/docs\"\n");
+    EXPECT_EQ(GetDocumentsFolder("/opt/orvane/orvane"), "/srv/docs/");
 }

@@ -147,7 +147,7 @@ protected:
         program.reset();
     }
 
-    QTemporaryDir dir;
+    TemporaryFolder dir;
     SystemEnv system;
     FakeModal modal;
     FakeTime time;
@@ -233,6 +233,73 @@ TEST_F(WorkspaceEndToEnd, AWorkspaceEditedByHandOpensAndKeepsItsSettingsAndItsOw
             EXPECT_EQ(TIniFile(Data() + "orvane.ini").ReadString("General", "WorkspaceFile", ""), path);
         }
     }
+}
+
+// Names copied from old media may be in Windows-1252: named on the command
+// line or stored in the settings, such a workspace opens, is saved by the
+// host and the analyser under its own name, and shows as text.
+TEST_F(WorkspaceEndToEnd, AWorkspaceNamedInWindows1252OpensAndIsSavedUnderItsOwnName) {
+    const std::string folder = Elsewhere() + "D\xFC/";
+    fs::create_directories(folder);
+    const std::string path = folder + "D\xFCsseldorf.owk";
+    for (const Road road : {Road::Switch, Road::Stored}) {
+        SCOPED_TRACE(RoadName(road));
+        Clean();
+        WriteFileBytes(path, "[General]\nSignalTimeout=47\n[kelmira]\nFontSize=12\n");
+        TForm1& main = StartWith(road, path);
+        EXPECT_TRUE(modal.messages.empty());
+        EXPECT_EQ(main.WorkspaceFile(), path);
+        EXPECT_EQ(main.windowTitle().toStdString(), "Orvane - D\xC3\xBCsseldorf.owk");
+        EXPECT_EQ(SignalTimeout(), 47);
+        Close();
+        const TIniFile ini(path);
+        EXPECT_EQ(ini.ReadInteger("General", "SignalTimeout", 0), 47);
+        // The analyser read its section from the file, and saved into it.
+        EXPECT_EQ(ini.ReadInteger("kelmira", "FontSize", 0), 12);
+        EXPECT_TRUE(ini.ValueExists("kelmira", "Top"));
+        EXPECT_EQ(TIniFile(Data() + "orvane.ini").ReadPath("General", "WorkspaceFile", ""), path);
+        EXPECT_TRUE(NamesWithReplacementCharacter(dir.path().toStdString()).empty());
+        EXPECT_TRUE(NamesWithReplacementCharacter(Data()).empty());
+    }
+
+    // A name without a folder lies in the data folder.
+    Clean();
+    TForm1& main = StartWith(Road::Switch, "D\xFCsseldorf.owk");
+    EXPECT_EQ(main.WorkspaceFile(), Data() + "D\xFCsseldorf.owk");
+    Close();
+    EXPECT_TRUE(TIniFile(Data() + "D\xFCsseldorf.owk").SectionExists("kelmira"));
+    EXPECT_TRUE(NamesWithReplacementCharacter(Data()).empty());
+
+    // A file of other data is refused by its name as text.
+    Clean();
+    WriteFileBytes(folder + "D\xFCsseldorf.orv", Recording());
+    StartWith(Road::Switch, folder + "D\xFCsseldorf.orv");
+    EXPECT_EQ(modal.messages, std::vector<std::string>{"\"" + dir.path().toStdString() +
+                                                       "/elsewhere/D\xC3\xBC/D\xC3\xBCsseldorf.orv\" is not a "
+                                                       "workspace file and is left as it is."});
+    Close();
+}
+
+// The paths a workspace stores keep their bytes through the options dialog
+// and a save, though the dialog shows them as text.
+TEST_F(WorkspaceEndToEnd, StoredPathsInWindows1252KeepTheirBytesThroughASave) {
+    const std::string d = Elsewhere() + "D\xFCsseldorf/";
+    const std::pair<const char*, std::string> paths[] = {
+        {"PlayDialogDir", d + "play/"},       {"RecDialogDir", d + "rec/"},     {"ReportDir", d + "rep/"},
+        {"DefaultFilename", d + "%pi.orv"},   {"ReportFilename", d + "%ps.txt"}, {"ReportTemplate", d + "t.otp"},
+        {"TemplateDialogDir", d},
+    };
+    std::string text = "[General]\n";
+    for (const auto& [key, value] : paths) text += std::string(key) + "=" + value + "\n";
+    const std::string path = Elsewhere() + "paths.owk";
+    WriteFileBytes(path, text);
+    TForm1& main = StartWith(Road::Switch, path);
+    EXPECT_EQ(program->Forms().dopt->EDEFFN->text().toStdString(),
+              dir.path().toStdString() + "/elsewhere/D\xC3\xBCsseldorf/%pi.orv");
+    main.SaveWorkspace1Click();
+    Close();
+    const TIniFile saved(path);
+    for (const auto& [key, value] : paths) EXPECT_EQ(saved.ReadPath("General", key, ""), value) << key;
 }
 
 TEST_F(WorkspaceEndToEnd, AnEmptyOrNewFileBecomesANewWorkspace) {

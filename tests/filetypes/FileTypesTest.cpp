@@ -1,6 +1,7 @@
 #include "FileTypes.h"
 #include "FullFileSystem.h"
 #include "IniFile.h"
+#include "StandInOpeners.h"
 #include "TestFiles.h"
 
 #include <QDir>
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 
 #include <sys/stat.h>
@@ -24,7 +26,7 @@ using namespace orvane::test;
 namespace {
 
 struct FileTypesTest : ::testing::Test {
-    QTemporaryDir home;
+    TemporaryFolder home;
     std::vector<std::string> toolsRun;
     std::map<std::string, int> toolExit; // a tool's exit code, 0 when not given
     std::string Data() const { return home.path().toStdString() + "/data"; }
@@ -35,7 +37,7 @@ struct FileTypesTest : ::testing::Test {
             return toolExit[tool];
         });
     }
-    static bool Exists(const std::string& path) { return QFile::exists(QString::fromStdString(path)); }
+    static bool Exists(const std::string& path) { return std::filesystem::exists(path); }
 };
 
 // desktop-file-validate's verdict on an entry; empty when it is valid or not installed.
@@ -354,4 +356,37 @@ TEST_F(FileTypesTest, DesktopToolsThatAreMissingOrFailSayWhatToDo) {
         // The files are written all the same, and read back as registered.
         EXPECT_TRUE(types.Registered(0));
     }
+}
+
+// A home copied from old media may be named in Windows-1252: the entries, the
+// package and the list go under its own bytes, the desktop's tools are given
+// them, and a failed tool's command is shown as text.
+TEST_F(FileTypesTest, AHomeNotInUtf8GetsItsFileTypesUnderItsOwnBytes) {
+    StandInOpeners tools; // the whole search path: only these tools exist
+    ASSERT_TRUE(tools.Valid());
+    tools.Add("update-mime-database", 0);
+    tools.Add("update-desktop-database", 3);
+    const std::string base = home.path().toStdString() + "/D\xFCsseldorf";
+    XdgFileTypes types(base + "/data", base + "/config", "/opt/orvane/orvane");
+    const AssociationResult result = types.Associate({true, true});
+    EXPECT_TRUE(result.written);
+    EXPECT_TRUE(types.Registered(0));
+    EXPECT_TRUE(types.Registered(1));
+    for (const std::string& file : {types.DesktopEntry(0), types.DesktopEntry(1), types.PackageFile(),
+                                    types.MimeAppsList()})
+        EXPECT_TRUE(Exists(file)) << file;
+    EXPECT_EQ(tools.Runs("update-mime-database"), (std::vector<std::vector<std::string>>{{base + "/data/mime"}}));
+    EXPECT_EQ(tools.Runs("update-desktop-database"),
+              (std::vector<std::vector<std::string>>{{base + "/data/applications"}}));
+    EXPECT_EQ(result.Message(), "The file types are saved, but update-desktop-database failed with exit code 3: "
+                                "run \"update-desktop-database " + home.path().toStdString() +
+                                    "/D\xC3\xBCsseldorf/data/applications\" in a terminal to see why, then press "
+                                    "\"Associate\" again.");
+    EXPECT_TRUE(NamesWithReplacementCharacter(home.path().toStdString()).empty());
+
+    // Unticked, the package goes again.
+    ASSERT_TRUE(types.Associate({false, false}).written);
+    EXPECT_FALSE(Exists(types.PackageFile()));
+    tools.Remove("update-mime-database");
+    EXPECT_EQ(XdgFileTypes::RunToolWhenPresent("update-mime-database", {base}), kToolMissing);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The built program started on a virtual X display with a home of its own;
 // the window manager shows which windows the program has.
+#include "TestFiles.h"
 #include "XDisplay.h"
 
 #include <QDir>
@@ -78,7 +79,7 @@ protected:
     bool WaitForDialog(const QString& title) { return WaitForWindow(title, "DIALOG"); }
 
     std::unique_ptr<XDisplay> display;
-    QTemporaryDir home;
+    TemporaryFolder home;
     QProcess program;
 };
 

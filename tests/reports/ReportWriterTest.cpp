@@ -81,7 +81,7 @@ protected:
     std::string Report(const std::string& name = "r.txt") { return ReadFileBytes(host.documentsFolder + name); }
     void Set(const std::string& key, const std::string& value) { AddValue(*host.table, key, value); }
 
-    QTemporaryDir dir;
+    TemporaryFolder dir;
     FakeTime time;
     FakeHost host;
     ReportWriter writer{host, time};
@@ -172,6 +172,31 @@ TEST_F(ReportWriterTest, TemplateSearch) {
     writer.SaveReport("relative.txt");
     QDir::setCurrent(before);
     EXPECT_EQ(Report("relative.txt"), "absolute 1234\r\n");
+}
+
+// Folders copied from old media may be named in Windows-1252: the template
+// and the report are found and written by their own bytes, and a message
+// shows the name as text.
+TEST_F(ReportWriterTest, TemplateAndReportInFoldersNotInUtf8) {
+    const std::string folder = dir.path().toStdString() + "/D\xFCsseldorf/";
+    fs::create_directories(folder);
+    host.documentsFolder = dir.path().toStdString() + "/D\xFC docs/";
+    fs::create_directories(host.documentsFolder);
+    WriteFileBytes(folder + "t\xE9.otp", "PI %PI%");
+    Set("PI", "D3C2");
+    host.options.templ = folder + "t\xE9.otp";
+    writer.SaveReport("r \xE9t\xE9.txt");
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(Report("r \xE9t\xE9.txt"), "PI D3C2\r\n");
+    writer.SaveReport(folder + "abs.txt");
+    EXPECT_EQ(ReadFileBytes(folder + "abs.txt"), "PI D3C2\r\n");
+    EXPECT_EQ(host.commands.back(), "FILEWRITTEN " + folder + "abs.txt");
+
+    host.options.templ = folder + "gone.otp";
+    writer.SaveReport("new.txt");
+    EXPECT_EQ(host.messages, std::vector<std::string>{"Cannot find the report template file (" + dir.path().toStdString() +
+                                                      "/D\xC3\xBCsseldorf/gone.otp)!"});
+    EXPECT_TRUE(NamesWithReplacementCharacter(dir.path().toStdString()).empty());
 }
 
 TEST_F(ReportWriterTest, RelativeNameLandsInTheDocumentsFolderWithoutChangingTheCurrentFolder) {

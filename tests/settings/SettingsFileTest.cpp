@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace orvane;
 using namespace orvane::test;
@@ -15,7 +16,7 @@ using namespace orvane::test;
 namespace {
 
 struct SettingsFileTest : ::testing::Test {
-    QTemporaryDir dir;
+    TemporaryFolder dir;
     std::string Folder() const { return dir.path().toStdString() + "/data/"; }
 };
 
@@ -110,4 +111,49 @@ TEST(WorkspaceSwitch, PicksTheWorkspaceFromTheCommandLine) {
         SCOPED_TRACE(c.args.empty() ? "" : c.args.front());
         EXPECT_EQ(SettingsFile::WorkspaceSwitch(c.args, data, "/data/default.owk"), c.expected);
     }
+}
+
+// Names in Windows-1252, as files copied from old media carry: the switch
+// names the file by the argument's bytes, and the settings file keeps them.
+TEST(WorkspaceSwitch, KeepsTheBytesOfANameThatIsNotUtf8) {
+    TemporaryFolder dir;
+    const std::string folder = dir.path().toStdString() + "/D\xFC";
+    ASSERT_TRUE(QDir().mkpath(dir.path() + "/x"));
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    const std::string existing = folder + "/D\xFCsseldorf.owk";
+    WriteFileBytes(existing, "[General]\n");
+    const std::string data = "/data/D\xFC/";
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"-WS:D\xFCsseldorf.owk"}, data + "D\xFCsseldorf.owk"},
+        {{"/ws:\"" + existing + "\""}, existing},
+        {{"-WS:" + folder + "/./new \xE9t\xE9.owk"}, folder + "/new \xE9t\xE9.owk"},
+        {{"-WS:K\xC3\xB6ln.owk"}, data + "K\xC3\xB6ln.owk"},
+    };
+    for (const auto& [args, expected] : cases) {
+        SCOPED_TRACE(args.front());
+        EXPECT_EQ(SettingsFile::WorkspaceSwitch(args, data, data + "default.owk"), expected);
+    }
+    // An existing file named from the current folder is kept absolute.
+    const std::string before = QDir::currentPath().toStdString();
+    ASSERT_EQ(::chdir(folder.c_str()), 0);
+    EXPECT_EQ(SettingsFile::WorkspaceSwitch({"-WS:D\xFCsseldorf.owk"}, data, data + "default.owk"), existing);
+    ASSERT_EQ(::chdir(before.c_str()), 0);
+}
+
+TEST_F(SettingsFileTest, ADataFolderAndAWorkspaceNotInUtf8AreWrittenAndReadUnderTheirOwnBytes) {
+    const std::string folder = dir.path().toStdString() + "/D\xFC/orvane/";
+    const std::string workspace = dir.path().toStdString() + "/D\xFC/D\xFCsseldorf.owk";
+    const SettingsFile file(folder);
+    EXPECT_FALSE(file.Exists());
+    ConfigSettings s;
+    s.workspaceFile = workspace;
+    s.onTop = true;
+    ASSERT_NO_THROW(file.Save(s));
+    EXPECT_TRUE(file.Exists());
+    const std::string ini = ReadFileBytes(folder + "orvane.ini");
+    EXPECT_TRUE(ini.starts_with("[General]\nWorkspaceFile=" + workspace + "\n")) << ini;
+    const ConfigSettings r = file.Load(folder + "default.owk");
+    EXPECT_EQ(r.workspaceFile, workspace);
+    EXPECT_TRUE(r.onTop);
+    EXPECT_TRUE(NamesWithReplacementCharacter(dir.path().toStdString()).empty());
 }

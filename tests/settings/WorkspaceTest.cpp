@@ -346,3 +346,36 @@ TEST(PreBuffer, EntriesAreCountedInIntegers) {
         EXPECT_EQ(PreBufferEntries(seconds), entries) << seconds;
 }
 
+
+// A workspace written on the original platform, or naming folders copied from
+// one, holds Windows-1252: a stored path keeps its bytes, since they name the
+// file; a text (the recorder's name) is read as its characters.
+TEST_F(WorkspaceTest, StoredPathsKeepTheirBytesThroughAReadAndAWrite) {
+    const std::string d = "/home/ann/D\xFCsseldorf/";
+    const std::pair<const char*, std::string> paths[] = {
+        {"PlayDialogDir", d + "play/"},
+        {"RecDialogDir", d + "rec/"},
+        {"ReportDir", d + "rep/"},
+        {"DefaultFilename", d + "%pi-\xE9t\xE9.orv"},
+        {"ReportFilename", d + "%ps.txt"},
+        {"ReportTemplate", d + "mine.otp"},
+        {"TemplateDialogDir", d},
+    };
+    std::string text = "[General]\r\nName=\xDCnal\r\n";
+    for (const auto& [key, path] : paths) text += std::string(key) + "=" + path + "\r\n";
+    const WorkspaceState r = ReadBack(text);
+    EXPECT_EQ(r.playDialogDir, paths[0].second);
+    EXPECT_EQ(r.recDialogDir, paths[1].second);
+    EXPECT_EQ(r.reportDir, paths[2].second);
+    EXPECT_EQ(r.options.defaultFilename, paths[3].second);
+    EXPECT_EQ(r.options.reportFilename, paths[4].second);
+    EXPECT_EQ(r.options.reportTemplate, paths[5].second);
+    EXPECT_EQ(r.options.templateDialogDir, paths[6].second);
+    EXPECT_EQ(r.options.name, "\xC3\x9Cnal");
+
+    Workspace::Write(File(), r, false, {});
+    const std::string written = ReadFileBytes(File());
+    for (const auto& [key, path] : paths)
+        EXPECT_NE(written.find("\r\n" + std::string(key) + "=" + path + "\r\n"), std::string::npos) << key;
+    EXPECT_NE(written.find("\r\nName=\xC3\x9Cnal\r\n"), std::string::npos);
+}

@@ -102,6 +102,28 @@ TEST_F(DesktopShellTest, OpenHandsXdgOpenAPathOrTheAddress) {
     EXPECT_EQ(failures, 0);
 }
 
+// A folder copied from old media may be named in Windows-1252: the opener
+// gets the name's own bytes, from a path, a working folder or a file URL.
+TEST_F(DesktopShellTest, OpenHandsXdgOpenTheBytesOfANameThatIsNotUtf8) {
+    openers.Add("xdg-open", 0);
+    const struct {
+        std::string target, workingFolder, given;
+    } cases[] = {
+        {"/home/D\xFCsseldorf/orvane.pdf", "/opt/orvane/", "/home/D\xFCsseldorf/orvane.pdf"},
+        {"orvane.pdf", "/opt/D\xFCsseldorf/orvane/", "/opt/D\xFCsseldorf/orvane/orvane.pdf"},
+        {"file:///home/D%FCsseldorf/plugins/", "", "/home/D\xFCsseldorf/plugins/"},
+        {"file:///home/D%C3%BCsseldorf/", "", "/home/D\xC3\xBCsseldorf/"},
+    };
+    Runs expected;
+    for (const auto& c : cases) {
+        shell.Open(c.target, c.workingFolder, &context, Count());
+        expected.push_back({c.given});
+        Settle();
+    }
+    EXPECT_EQ(openers.Runs("xdg-open"), expected);
+    EXPECT_EQ(failures, 0);
+}
+
 TEST_F(DesktopShellTest, EditRunsTheTextEditorAndTellsWhenItCannotStart) {
     const std::string file = "/home/me/t.otp";
     const struct {

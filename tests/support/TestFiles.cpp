@@ -52,4 +52,20 @@ std::string RecordingLines(const std::vector<Group>& groups, bool addDateTime, c
 
 std::string Numbered(char letter, size_t n) { return std::string(1, letter) + std::to_string(n); }
 
+TemporaryFolder::~TemporaryFolder() {
+    if (!isValid() || !autoRemove()) return;
+    std::error_code ec;
+    std::filesystem::remove_all(path().toStdString(), ec);
+}
+
+std::vector<std::string> NamesWithReplacementCharacter(const std::string& folder) {
+    static const std::string kReplacement = "\xEF\xBF\xBD";
+    std::vector<std::string> found;
+    if (folder.find(kReplacement) != std::string::npos) found.push_back(folder);
+    std::error_code ec;
+    for (std::filesystem::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().filename().string().find(kReplacement) != std::string::npos) found.push_back(it->path());
+    return found;
+}
+
 } // namespace orvane::test

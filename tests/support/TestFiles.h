@@ -2,6 +2,8 @@
 // Files that tests write and read back byte for byte.
 #include "RdsEncoder.h"
 
+#include <QTemporaryDir>
+
 #include <string>
 #include <vector>
 
@@ -19,5 +21,16 @@ void WriteRecording(const std::string& path, const std::vector<Group>& groups, b
 std::string RecordingLines(const std::vector<Group>& groups, bool addDateTime, const std::string& lineEnd);
 // "K0", "K1" ...: a letter followed by a number.
 std::string Numbered(char letter, size_t n);
+
+// A temporary folder that goes with everything in it: QTemporaryDir leaves a
+// name that is not UTF-8 behind, and the folders that hold it.
+class TemporaryFolder : public QTemporaryDir {
+public:
+    ~TemporaryFolder();
+};
+
+// The paths under `folder` (itself included) whose names hold U+FFFD: where a
+// name that is not UTF-8 went through text and came back as another name.
+std::vector<std::string> NamesWithReplacementCharacter(const std::string& folder);
 
 } // namespace orvane::test

@@ -8,6 +8,7 @@
 // must fit whole, unless the binary defines orvane::test::TestScreen. A test
 // that needs a real window manager starts the binary again as a child with
 // ORVANE_TEST_X_DISPLAY naming the X display it set up.
+#include "TestFiles.h"
 #include "TestScreen.h"
 
 #include <QApplication>
@@ -19,7 +20,7 @@
 #include <cstdlib>
 
 int main(int argc, char** argv) {
-    QTemporaryDir home;
+    orvane::test::TemporaryFolder home;
     if (!home.isValid()) return 2;
     const std::string h = home.path().toStdString();
     QFile screens(home.path() + "/screens.json");
