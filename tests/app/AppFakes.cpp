@@ -118,6 +118,17 @@ void* RecordingPlugins::Symbol(void* module, const char* name) {
 
 void RecordingPlugins::Close(void*) {}
 
+std::unique_ptr<OrvaneApp> StartOnTheSystem(SystemEnv& system, const std::string& program,
+                                            std::vector<std::string> args, FakeModal& modal, FakeTime& time) {
+    AppEnv env = system.Make(program, std::move(args));
+    env.modal = &modal;
+    env.clock = &time;
+    env.timers = env.threadedTimers = &time;
+    auto app = std::make_unique<OrvaneApp>(env);
+    app->CreateWindows();
+    return app;
+}
+
 AppEnv FakeProgram::Env(std::vector<std::string> args, bool withPlugins) {
     QDir().mkpath(QString::fromStdString(ProgramFolder()));
     AppEnv env;

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 #include <string>
 #include <vector>
@@ -106,6 +107,11 @@ public:
     // "COMMAND parameter" of every command seen that begins with prefix.
     static std::vector<std::string> CommandsWith(const std::string& prefix);
 };
+
+// The real start-up on this system's own shell, plug-ins and libraries, with
+// boxes and time faked: the program file `program`, started with args.
+std::unique_ptr<OrvaneApp> StartOnTheSystem(SystemEnv& system, const std::string& program,
+                                            std::vector<std::string> args, FakeModal& modal, FakeTime& time);
 
 // A program folder in a temporary directory and an environment of fakes.
 struct FakeProgram {

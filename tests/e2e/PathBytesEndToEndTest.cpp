@@ -61,13 +61,7 @@ protected:
     }
     std::string Folder() const { return dir.path().toStdString() + "/orvane/"; }
     std::unique_ptr<OrvaneApp> Start(std::vector<std::string> args = {}) {
-        AppEnv env = system.Make(Folder() + "orvane", std::move(args));
-        env.modal = &modal;
-        env.clock = &time;
-        env.timers = env.threadedTimers = &time;
-        auto program = std::make_unique<OrvaneApp>(env);
-        program->CreateWindows();
-        return program;
+        return StartOnTheSystem(system, Folder() + "orvane", std::move(args), modal, time);
     }
 
     TemporaryFolder dir;

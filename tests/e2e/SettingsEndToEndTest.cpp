@@ -30,15 +30,7 @@ TEST(SettingsEndToEnd, ARestartFindsEverythingAsTheUserLeftIt) {
     SystemEnv system;
     FakeModal modal; // the first start's source dialog must not block the test
     FakeTime time;
-    auto start = [&] {
-        AppEnv env = system.Make(folder + "orvane", {});
-        env.modal = &modal;
-        env.clock = &time;
-        env.timers = env.threadedTimers = &time;
-        auto program = std::make_unique<OrvaneApp>(env);
-        program->CreateWindows();
-        return program;
-    };
+    auto start = [&] { return StartOnTheSystem(system, folder + "orvane", {}, modal, time); };
 
     auto program = start();
     TForm1& main = *program->Forms().form1;

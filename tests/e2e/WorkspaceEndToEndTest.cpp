@@ -132,12 +132,7 @@ protected:
     }
     // The real start-up with these arguments, on fake time and boxes.
     TForm1& Start(const std::vector<std::string>& args) {
-        AppEnv env = system.Make(Folder() + "orvane", args);
-        env.modal = &modal;
-        env.clock = &time;
-        env.timers = env.threadedTimers = &time;
-        program = std::make_unique<OrvaneApp>(env);
-        program->CreateWindows();
+        program = StartOnTheSystem(system, Folder() + "orvane", args, modal, time);
         return *program->Forms().form1;
     }
     int SignalTimeout() const { return program->Forms().dopt->SETMOUT->value(); }
