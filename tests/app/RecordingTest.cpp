@@ -129,6 +129,17 @@ protected:
     }
     static std::string Data() { return std::string(qgetenv("XDG_DATA_HOME")) + "/orvane/"; }
     TForm1& main() { return *app->Forms().form1; }
+    // Drags the data over the main window and drops it there, as a file
+    // manager does; whether the window took the drag.
+    bool Drop(const QMimeData& mime) {
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        enter.setAccepted(false);
+        QCoreApplication::sendEvent(&main(), &enter);
+        if (!enter.isAccepted()) return false;
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&main(), &drop);
+        return true;
+    }
     std::string Docs() { return main().DocumentsFolder(); }
     std::string WriteText(const std::string& name, const std::vector<TRDSGroupRec>& groups,
                           const std::string& header = {}) {
@@ -618,12 +629,7 @@ TEST_F(RecordingTest, DroppedFilesPlayTheLastOne) {
     const std::string b = WriteSample("b.smp", Mixed(0xC201, 5), 123);
     QMimeData mime;
     mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(a)), QUrl::fromLocalFile(QString::fromStdString(b))});
-    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    enter.setAccepted(false);
-    QCoreApplication::sendEvent(&main(), &enter);
-    EXPECT_TRUE(enter.isAccepted());
-    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(&main(), &drop);
+    EXPECT_TRUE(Drop(mime));
     EXPECT_TRUE(main().Playing());
     EXPECT_EQ(main().Player().PlayedName(), b);
 
@@ -644,12 +650,7 @@ TEST_F(RecordingTest, DroppedFilesPlayWhateverTheBytesOfTheirNames) {
         const std::string path = WriteText(name, Mixed(0xC201, 5));
         QMimeData mime;
         mime.setData("text/uri-list", "file://" + QByteArray::fromStdString(path).toPercentEncoding("/") + "\r\n");
-        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        enter.setAccepted(false);
-        QCoreApplication::sendEvent(&main(), &enter);
-        EXPECT_TRUE(enter.isAccepted());
-        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(&main(), &drop);
+        EXPECT_TRUE(Drop(mime));
         EXPECT_TRUE(main().Playing());
         EXPECT_EQ(main().Player().PlayedName(), path);
         EXPECT_FALSE(main().StatusText().startsWith("Playback error")) << main().StatusText().toStdString();
