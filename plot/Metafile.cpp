@@ -76,12 +76,7 @@ bool MetafileRecorder::Close() {
             bytes += static_cast<char>(x >> 8);
         }
     // Whole or not at all: a cut metafile would replace the last good one.
-    try {
-        files::WriteWhole(path_, bytes);
-        return true;
-    } catch (const files::EFileWrite&) {
-        return false;
-    }
+    return files::TryWriteWhole(path_, bytes);
 }
 
 void MetafileRecorder::Comment(const std::string& text) {

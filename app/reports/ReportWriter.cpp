@@ -68,14 +68,7 @@ bool ReadFile(const std::string& path, std::string& bytes) {
 
 // Whole or not at all: a report cut by a full disk would replace the last
 // good one.
-bool WriteFile(const std::string& path, const std::string& bytes) {
-    try {
-        files::WriteWhole(path, bytes);
-        return true;
-    } catch (const files::EFileWrite&) {
-        return false;
-    }
-}
+bool WriteFile(const std::string& path, const std::string& bytes) { return files::TryWriteWhole(path, bytes); }
 
 std::string FileNamePart(const std::string& path) {
     const size_t slash = path.rfind('/');

@@ -5,7 +5,6 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string_view>
 
 #include <jpeglib.h>
@@ -67,15 +66,8 @@ bool WriteJpeg(const QImage& image, const std::string& path, int quality, std::s
     unsigned long size = 0;
     const bool compressed = Compress(rgb, quality, &bytes, &size, error);
     // The whole picture or none: a full disk leaves the file that was there.
-    bool written = false;
-    if (compressed) {
-        try {
-            files::WriteWhole(path, std::string_view(reinterpret_cast<const char*>(bytes), size));
-            written = true;
-        } catch (const files::EFileWrite& e) {
-            error = e.Error() != 0 ? std::strerror(e.Error()) : e.what();
-        }
-    }
+    const bool written =
+        compressed && files::TryWriteWhole(path, std::string_view(reinterpret_cast<const char*>(bytes), size), &error);
     std::free(bytes);
     return written;
 }

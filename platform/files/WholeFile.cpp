@@ -232,6 +232,16 @@ FileIdentity WriteWhole(const FilePath& path, std::string_view bytes, const File
     return IdentityOfStat(written);
 }
 
+bool TryWriteWhole(const FilePath& path, std::string_view bytes, std::string* why) {
+    try {
+        WriteWhole(path, bytes);
+        return true;
+    } catch (const EFileWrite& e) {
+        if (why) *why = e.Error() != 0 ? SystemWords(e.Error()) : e.what();
+        return false;
+    }
+}
+
 bool UpdateWhole(const FilePath& path,
                  const std::function<std::optional<std::string>(const std::optional<std::string>&)>& change) {
     const FolderLock lock(path);

@@ -79,6 +79,11 @@ public:
     using EFileWrite::EFileWrite;
 };
 
+// WriteWhole for a writer that reports a failure in its own words: false
+// when the file could not be written whole, with the system's words for why
+// in *why when given.
+bool TryWriteWhole(const FilePath& path, std::string_view bytes, std::string* why = nullptr);
+
 // Read, change, write: holds every writer of the file off (FolderLock) from
 // before the read until the new file is in place. change gets the file's
 // bytes (nullopt when there is none) and returns the new bytes, or nullopt

@@ -32,12 +32,7 @@ constexpr const char* kDefaults = "Default Applications";
 // UTF-8 must still get its entries, not a folder of another name.
 bool WriteWhole(const std::string& path, const QByteArray& bytes) {
     files::MakeFolders(files::FolderOf(path));
-    try {
-        files::WriteWhole(path, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
-        return true;
-    } catch (const files::EFileWrite&) {
-        return false;
-    }
+    return files::TryWriteWhole(path, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
 }
 
 QByteArray ReadWhole(const std::string& path) {

@@ -1101,11 +1101,9 @@ void TForm1::WriteWindow(TLineView* window, const QString& fileName) {
     const std::string bytes = IsRtfFileName(path) ? RichText(doc) : PlainText(doc);
     // A failed save leaves the old file, if any, whole, and says so: the
     // dialog has gone, and nothing else would tell that no file was written.
-    try {
-        orvane::files::WriteWhole(path, bytes);
+    if (orvane::files::TryWriteWhole(path, bytes)) {
         saveFolder_ = QFileInfo(fileName).absolutePath();
         return;
-    } catch (const orvane::files::EFileWrite&) {
     }
     ShowMessage(QString("Can't write to the file %1.\nChoose another folder or name.").arg(fileName));
 }
