@@ -26,6 +26,10 @@ ConfigSettings WorkspaceManager::LoadConfig() {
         refused.push_back(file);
     }
     s.workspaceFile = workspaceFile_;
+    // What a save killed in an earlier run left beside the files goes now,
+    // not at their next save, which may be far off.
+    files::RemoveLeftovers(settings_.Path());
+    if (!workspaceFile_.empty()) files::RemoveLeftovers(workspaceFile_);
     host_.SetConfigControls(s);
     return s;
 }

@@ -2,18 +2,30 @@
 // Files written whole. Every file the program and its libraries save goes
 // through here, so a full disk, a quota or a crash never leaves a cut file
 // where a good one was:
-// - the new bytes go to a temporary file in the same folder; every write,
-//   the flush to disk (fsync) and the close are checked;
-// - only then is the temporary renamed over the file, so the file is either
-//   the old one byte for byte or the new one whole; the folder is synced
-//   after;
+// - bytes equal to what the file holds already are not written again;
+// - the new bytes go to a temporary file in the same folder, unnamed
+//   (O_TMPFILE) where the file system allows; every write, the flush to disk
+//   (fsync) and the close are checked;
+// - only then is the temporary named and renamed over the file, so the file
+//   is either the old one byte for byte or the new one whole; the file and
+//   its folder are each synced once;
+// - the new file keeps what the old one had beside its bytes: owner, group,
+//   permission bits, ACL and extended attributes; a new file gets 0666 less
+//   the umask (or the folder's default ACL);
+// - where a new file cannot keep all that, cannot be made or renamed in the
+//   folder (a folder this user may not write, a sticky folder), or the file
+//   has more than one link, the file is written in place: the room for the
+//   new bytes is reserved first, so a full disk or a quota still leaves it
+//   byte for byte; it is then overwritten and cut to its new length. Only an
+//   I/O error of the disk during that overwrite can leave it mixed;
 // - when any step fails the temporary is removed and EFileWrite says why,
 //   in the system's words;
+// - a temporary that a killed writer left named is removed by the next save
+//   of the file, or by RemoveLeftovers; one a live writer holds never is;
 // - a file this user may not write is left alone, as a write in place
 //   would have been refused;
-// - a symbolic link stays a link: the file it points to is replaced; the new
-//   file keeps the old one's permission bits, a new one gets 0666 less the
-//   umask.
+// - a symbolic link stays a link: the file it points to is written; a
+//   device, pipe or socket is written as it stands.
 // Paths are bytes, as the file system holds them (FilePath); nothing here
 // decodes them.
 #include <cstdint>
@@ -95,6 +107,17 @@ bool UpdateWhole(const FilePath& path,
 // identity is checked and replaced, so that a test can put another file in
 // its place there. Empty for none.
 void SetBeforeReplaceHookForTesting(std::function<void(const FilePath&)> hook);
+
+// Removes the temporaries that killed writers of path left beside it: named
+// as this layer names them, owned by this user (any, for root), a few
+// seconds old and held (flock) by no writer, so a live writer's is never
+// taken. Every save runs it; the program runs it at start for its files.
+void RemoveLeftovers(const FilePath& path);
+
+// Tests only: a step of a save that fails with the errno the hook returns
+// (0 for none), as the disk or the kernel would make it fail there.
+enum class SaveStep { Write, Sync, Close, Rename };
+void SetStepFailureForTesting(std::function<int(SaveStep)> hook);
 
 // The path a link points to, followed to its end (a dangling link gives the
 // path it names); the path itself when it is no link.

@@ -5,9 +5,11 @@
 #include "WholeFile.h"
 
 #include "FullFileSystem.h"
+#include "OtherUser.h"
 #include "TestFiles.h"
 
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -18,14 +20,21 @@
 #include <thread>
 #include <vector>
 
+#include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
 
 using namespace orvane::files;
 using orvane::test::FullFileSystem;
+using orvane::test::kNobody;
+using orvane::test::kNogroup;
+using orvane::test::RunAsUser;
 using orvane::test::ReadFileBytes;
 using orvane::test::WriteFileBytes;
 
@@ -39,7 +48,10 @@ std::vector<std::string> FolderEntries(const std::string& folder) {
 class WholeFileTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
-    void TearDown() override { SetBeforeReplaceHookForTesting({}); }
+    void TearDown() override {
+        SetBeforeReplaceHookForTesting({});
+        SetStepFailureForTesting({});
+    }
     std::string Path(const std::string& name) const { return dir_.path().toStdString() + "/" + name; }
     QTemporaryDir dir_;
 };
@@ -229,6 +241,300 @@ TEST_F(WholeFileTest, TheThreadThatHoldsAFolderMayTakeItAgainAndOthersWait) {
     }
     other.join();
     EXPECT_TRUE(otherIn);
+}
+
+
+std::string Attribute(const std::string& path, const char* name) {
+    const ssize_t size = ::getxattr(path.c_str(), name, nullptr, 0);
+    if (size < 0) return "<none: " + std::string(std::strerror(errno)) + ">";
+    std::string value(static_cast<size_t>(size), '\0');
+    ::getxattr(path.c_str(), name, value.data(), value.size());
+    return value;
+}
+
+// An access ACL that lets one more user write: user::rw-, user:<uid>:rw-,
+// group::r--, mask::rw-, other::r-- in the kernel's own form.
+std::string AclGrantingWriteTo(uint32_t uid) {
+    std::string acl;
+    const auto put32 = [&acl](uint32_t v) { acl.append(reinterpret_cast<const char*>(&v), 4); };
+    const auto entry = [&](uint16_t tag, uint16_t perm, uint32_t id) {
+        acl.append(reinterpret_cast<const char*>(&tag), 2);
+        acl.append(reinterpret_cast<const char*>(&perm), 2);
+        put32(id);
+    };
+    put32(2);
+    entry(0x01, 6, ~0u);
+    entry(0x02, 6, uid);
+    entry(0x04, 4, ~0u);
+    entry(0x10, 6, ~0u);
+    entry(0x20, 4, ~0u);
+    return acl;
+}
+
+// A save as uid:gid: 0 when it was done, else 100 + the errno it failed
+// with.
+int SaveAs(uid_t uid, gid_t gid, const std::function<void()>& save) {
+    return RunAsUser(uid, gid, [&save] {
+        try {
+            save();
+            return 0;
+        } catch (const EFileWrite& e) {
+            return 100 + e.Error() % 100;
+        }
+    });
+}
+
+// What a file has beside its bytes: a save that renamed a new file over it
+// would lose each of these.
+TEST_F(WholeFileTest, KeepsTheOwnerTheAclTheAttributesAndEveryLink) {
+    if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+    const std::string file = Path("team.owk"), other = Path("other-name.owk");
+    WriteFileBytes(file, "[General]\nTop=1\n");
+    ASSERT_EQ(::chown(file.c_str(), kNobody, kNogroup), 0);
+    ASSERT_EQ(::chmod(file.c_str(), 0664), 0);
+    const std::string acl = AclGrantingWriteTo(1234);
+    if (::setxattr(file.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0 ||
+        ::setxattr(file.c_str(), "user.origin", "kept", 4, 0) != 0)
+        GTEST_SKIP() << "this file system has no ACL or user attributes: " << std::strerror(errno);
+    ASSERT_EQ(::link(file.c_str(), other.c_str()), 0);
+
+    WriteWhole(file, "[General]\nTop=2\n");
+    EXPECT_EQ(ReadFileBytes(file), "[General]\nTop=2\n");
+    EXPECT_EQ(ReadFileBytes(other), "[General]\nTop=2\n") << "the other link kept the old content";
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, kNobody);
+    EXPECT_EQ(st.st_gid, kNogroup);
+    EXPECT_EQ(st.st_mode & 07777, 0664u);
+    EXPECT_EQ(st.st_nlink, 2u);
+    EXPECT_EQ(Attribute(file, "system.posix_acl_access"), acl);
+    EXPECT_EQ(Attribute(file, "user.origin"), "kept");
+
+    // Replaced by a new file (one link only), the same is kept.
+    ASSERT_EQ(::unlink(other.c_str()), 0);
+    const ino_t before = IdentityOf(file).inode;
+    WriteWhole(file, "[General]\nTop=3\n");
+    EXPECT_NE(IdentityOf(file).inode, before) << "no longer written whole";
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, kNobody);
+    EXPECT_EQ(st.st_mode & 07777, 0664u);
+    EXPECT_EQ(Attribute(file, "system.posix_acl_access"), acl);
+    EXPECT_EQ(Attribute(file, "user.origin"), "kept");
+    EXPECT_EQ(FolderEntries(dir_.path().toStdString()), std::vector<std::string>{"team.owk"});
+}
+
+// An ordinary user who may write a file but not make one beside it, or not
+// replace it: a team's file in a folder of root's, another user's file in a
+// sticky folder, and one of another owner in a group folder, whose owner a
+// new file could not keep. Each is written where it stands.
+TEST_F(WholeFileTest, AnOrdinaryUserWritesInPlaceWhereANewFileCouldNotStandInForTheOld) {
+    if (!orvane::test::CanRunAsOtherUser()) GTEST_SKIP() << "running as another user needs root";
+    const gid_t team = 4321;
+    struct Case {
+        const char* what;
+        mode_t folderMode;
+        uid_t fileOwner;
+        gid_t fileGroup;
+        mode_t fileMode;
+    };
+    for (const Case& c : {Case{"a folder only root may write", 0755, 0, 0, 0666},
+                          Case{"a sticky folder", 01777, 0, 0, 0666},
+                          Case{"a group folder", 02775, 0, team, 0664}}) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(::chmod(dir_.path().toUtf8().constData(), 0755), 0);
+        const std::string folder = Path(std::string("f") + std::to_string(c.folderMode));
+        ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+        ASSERT_EQ(::chown(folder.c_str(), 0, team), 0);
+        ASSERT_EQ(::chmod(folder.c_str(), c.folderMode), 0);
+        const std::string file = folder + "/shared.owk";
+        WriteFileBytes(file, "[General]\nTop=1\nLeft=1\n");
+        ASSERT_EQ(::chown(file.c_str(), c.fileOwner, c.fileGroup), 0);
+        ASSERT_EQ(::chmod(file.c_str(), c.fileMode), 0);
+
+        for (const std::string& bytes : {std::string("[General]\nTop=2\nLeft=2\nRight=2\n"), std::string("[S]\n")}) {
+            EXPECT_EQ(SaveAs(kNobody, team, [&] { WriteWhole(file, bytes); }), 0);
+            EXPECT_EQ(ReadFileBytes(file), bytes);
+        }
+        struct stat st {};
+        ASSERT_EQ(::stat(file.c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, c.fileOwner);
+        EXPECT_EQ(st.st_gid, c.fileGroup);
+        EXPECT_EQ(st.st_mode & 07777, c.fileMode);
+        EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"shared.owk"});
+    }
+}
+
+// Written in place on a full disk: the room is asked for before a byte of
+// the old content is touched. Less than the file had needs none.
+TEST(WholeFileOnAFullDisk, AFileWrittenInPlaceStaysWholeWhenTheNewBytesDoNotFit) {
+    FullFileSystem fs;
+    ORVANE_NEED_FULL_FILE_SYSTEM(fs);
+    const std::string file = fs.Path("linked.owk"), other = fs.Path("other.owk");
+    const std::string old = "[General]\nTop=1\n" + std::string(2000, 'k') + "\n";
+    WriteFileBytes(file, old);
+    ASSERT_EQ(::link(file.c_str(), other.c_str()), 0);
+    fs.Fill();
+    try {
+        WriteWhole(file, "[General]\nTop=2\n" + std::string(300000, 'n') + "\n");
+        FAIL() << "more than the disk holds was taken as written";
+    } catch (const EFileWrite& e) {
+        EXPECT_EQ(e.Error(), ENOSPC) << e.what();
+    }
+    EXPECT_EQ(ReadFileBytes(file), old);
+    EXPECT_EQ(IdentityOf(other).size, static_cast<off_t>(old.size()));
+
+    WriteWhole(file, "[General]\nTop=3\n");
+    EXPECT_EQ(ReadFileBytes(other), "[General]\nTop=3\n");
+}
+
+// The kernel can refuse a save at each of its steps (an I/O error, a quota
+// that shows only at the sync, a close that reports a lost write, a rename
+// across file systems): every one fails the save, keeps the old file and
+// leaves no temporary.
+TEST_F(WholeFileTest, AStepThatFailsFailsTheSaveAndLeavesTheOldFileAlone) {
+    const std::string file = Path("orvane.ini"), old = "[General]\nHighPriority=0\n";
+    WriteFileBytes(file, old);
+    for (const auto& [step, error] : {std::pair{SaveStep::Write, EIO}, std::pair{SaveStep::Sync, EDQUOT},
+                                      std::pair{SaveStep::Close, EIO}, std::pair{SaveStep::Rename, EXDEV}}) {
+        SCOPED_TRACE(static_cast<int>(step));
+        SetStepFailureForTesting([step, error](SaveStep s) { return s == step ? error : 0; });
+        try {
+            WriteWhole(file, "[General]\nHighPriority=1\n");
+            FAIL() << "a save whose step failed was taken as done";
+        } catch (const EFileWrite& e) {
+            EXPECT_EQ(e.Error(), error) << e.what();
+        }
+        EXPECT_EQ(ReadFileBytes(file), old);
+        EXPECT_EQ(FolderEntries(dir_.path().toStdString()), std::vector<std::string>{"orvane.ini"});
+    }
+}
+
+// Bytes the file holds already are not written again: nothing waits on the
+// disk, and the file stays the one it was.
+TEST_F(WholeFileTest, BytesTheFileHoldsAlreadyAreNotWrittenAgain) {
+    const std::string file = Path("orvane.ini");
+    WriteWhole(file, "[General]\nOnTop=1\n");
+    const FileIdentity first = IdentityOf(file);
+    int syncs = 0;
+    SetStepFailureForTesting([&syncs](SaveStep s) {
+        syncs += s == SaveStep::Sync;
+        return 0;
+    });
+    EXPECT_EQ(WriteWhole(file, "[General]\nOnTop=1\n", &first), first);
+    EXPECT_EQ(IdentityOf(file), first);
+    EXPECT_EQ(syncs, 0);
+    // Other bytes of the same length are.
+    WriteWhole(file, "[General]\nOnTop=0\n");
+    EXPECT_EQ(ReadFileBytes(file), "[General]\nOnTop=0\n");
+    EXPECT_EQ(syncs, 1);
+}
+
+// A save killed while its temporary is synced leaves nothing beside the
+// file; a temporary that an older writer left named goes with the next
+// save, but never one that a live writer holds, nor a file of another name.
+TEST_F(WholeFileTest, AKilledSaveLeavesNoTemporaryAndLeftoversGoWithTheNextSave) {
+    const std::string file = Path("default.owk");
+    WriteFileBytes(file, "[General]\nTop=1\n");
+    const pid_t saver = ::fork();
+    ASSERT_GE(saver, 0);
+    if (saver == 0) {
+        SetStepFailureForTesting([](SaveStep s) {
+            if (s == SaveStep::Sync) ::raise(SIGSTOP);
+            return 0;
+        });
+        WriteWhole(file, std::string(100000, 'w'));
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(saver, &status, WUNTRACED), saver);
+    ASSERT_TRUE(WIFSTOPPED(status));
+    ::kill(saver, SIGKILL);
+    ::waitpid(saver, &status, 0);
+    EXPECT_EQ(ReadFileBytes(file), "[General]\nTop=1\n");
+    EXPECT_EQ(FolderEntries(dir_.path().toStdString()), std::vector<std::string>{"default.owk"});
+
+    // Left by a killed writer of a file system without unnamed files, or by
+    // an older version: named, old and held by nobody.
+    const std::string stale = Path(".default.owk.Ab12Cd"), held = Path(".default.owk.Zz9Yx8");
+    for (const std::string& name : {stale, held, Path(".default.owk.bak"), Path(".other.owk.Ab12Cd")}) {
+        WriteFileBytes(name, "[General]\nTop=0\n");
+        const timespec old[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 60, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, name.c_str(), old, 0), 0);
+    }
+    const int heldFd = ::open(held.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(heldFd, 0);
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+        ::flock(heldFd, LOCK_EX);
+        ::pause();
+        ::_exit(0);
+    }
+    ::close(heldFd);
+    // Until the holder has it.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const int fd = ::open(held.c_str(), O_RDONLY | O_CLOEXEC);
+        const bool taken = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+        ::close(fd);
+        return taken;
+    }, 10000));
+    WriteWhole(file, "[General]\nTop=2\n");
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, &status, 0);
+    EXPECT_EQ(FolderEntries(dir_.path().toStdString()),
+              (std::vector<std::string>{".default.owk.Zz9Yx8", ".default.owk.bak", ".other.owk.Ab12Cd", "default.owk"}));
+    RemoveLeftovers(file);
+    EXPECT_EQ(FolderEntries(dir_.path().toStdString()),
+              (std::vector<std::string>{".default.owk.bak", ".other.owk.Ab12Cd", "default.owk"}));
+}
+
+// Another process that holds the folder (stopped, or any user who may read
+// it) is waited for a moment, not for as long as it holds it; the identity
+// check still protects what it wrote. A thread of this process that holds
+// the folder through a lock of its own is waited for as long as it takes.
+TEST_F(WholeFileTest, AnotherProcessHoldingTheFolderIsWaitedForOnlyAMoment) {
+    const std::string file = Path("default.owk");
+    WriteFileBytes(file, "[General]\nTop=1\n");
+    const pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        const int fd = ::open(dir_.path().toUtf8().constData(), O_RDONLY | O_DIRECTORY);
+        ::flock(fd, LOCK_EX);
+        ::raise(SIGSTOP);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(holder, &status, WUNTRACED), holder);
+    ASSERT_TRUE(WIFSTOPPED(status));
+
+    const auto start = std::chrono::steady_clock::now();
+    {
+        const FolderLock lock(file);
+        EXPECT_FALSE(lock.HeldOffOthers());
+    }
+    EXPECT_TRUE(UpdateWhole(file, [](const auto&) { return std::optional<std::string>("[General]\nTop=2\n"); }));
+    EXPECT_TRUE(UpdateWhole(file, [](const auto&) { return std::optional<std::string>("[General]\nTop=3\n"); }));
+    // A bound far above the wait, far below a hang.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    EXPECT_EQ(ReadFileBytes(file), "[General]\nTop=3\n");
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, &status, 0);
+
+    // This process's own lock, as a library's copy of the layer takes it,
+    // held for longer than another process is waited for.
+    const int own = ::open(dir_.path().toUtf8().constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_EQ(::flock(own, LOCK_EX), 0);
+    std::atomic<bool> released{false};
+    std::thread library([&] {
+        std::this_thread::sleep_for(FolderLock::kOtherProcessWait + std::chrono::milliseconds(500));
+        released = true;
+        ::close(own);
+    });
+    {
+        const FolderLock lock(Path("other.owk"));
+        EXPECT_TRUE(released) << "a lock of this process was taken over";
+        EXPECT_TRUE(lock.HeldOffOthers());
+    }
+    library.join();
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "IniFile.h"
 #include "SettingsFile.h"
+#include "OtherUser.h"
 #include "TestFiles.h"
+#include "Workspace.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,6 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
 #include <unistd.h>
 
 using namespace orvane;
@@ -83,6 +90,68 @@ TEST_F(SettingsFileTest, AWriteProtectedFileIsNeitherReplacedNorChanged) {
     EXPECT_THROW(file.Save(s), EIniFileError);
     EXPECT_EQ(ReadFileBytes(file.Path()), old);
     ::chmod(file.Path().c_str(), 0644);
+}
+
+// A user who may write the settings file or the workspace but not read it
+// (a mode set by hand, a file of another tool): read as empty, it must not
+// be written back full of defaults over what it holds.
+TEST_F(SettingsFileTest, AFileTheUserMayNotReadIsNotOverwrittenWithDefaults) {
+    if (!CanRunAsOtherUser()) GTEST_SKIP() << "running as another user needs root";
+    QDir().mkpath(QString::fromStdString(Folder()));
+    ASSERT_EQ(::chmod(dir.path().toUtf8().constData(), 0755), 0);
+    ASSERT_EQ(::chown(Folder().c_str(), kNobody, kNogroup), 0);
+    const SettingsFile settings(Folder());
+    const std::string workspace = Folder() + "default.owk";
+    const std::string oldSettings = "[General]\nWorkspaceFile=/keep/this.owk\nOnTop=1\n";
+    const std::string oldWorkspace = "[General]\nTop=300\nSrcNum=2\n[Analyser]\nWindows=3\n";
+    WriteFileBytes(settings.Path(), oldSettings);
+    WriteFileBytes(workspace, oldWorkspace);
+    for (const std::string& file : {settings.Path(), workspace}) {
+        ASSERT_EQ(::chown(file.c_str(), kNobody, kNogroup), 0);
+        ASSERT_EQ(::chmod(file.c_str(), 0200), 0);
+    }
+    const int saved = RunAsUser(kNobody, kNogroup, [&] {
+        int done = 0;
+        const ConfigSettings s = settings.Load(workspace);
+        try {
+            settings.Save(s);
+            done |= 1;
+        } catch (const EIniFileError&) {
+        }
+        try {
+            Workspace::Write(workspace, Workspace::Defaults("/docs/", "/prog/"), false, {});
+            done |= 2;
+        } catch (const std::exception&) {
+        }
+        return done;
+    });
+    EXPECT_EQ(saved, 0) << "1: the settings file, 2: the workspace was written";
+    EXPECT_EQ(ReadFileBytes(settings.Path()), oldSettings);
+    EXPECT_EQ(ReadFileBytes(workspace), oldWorkspace);
+}
+
+// The settings are read, changed and written with the folder's other
+// writers held off: saves that run at once (the host's, a plug-in's thread)
+// never find the file changed under them between their read and their write.
+TEST_F(SettingsFileTest, SavesAtOnceNeverFindTheFileChangedUnderThem) {
+    const SettingsFile file(Folder());
+    QDir().mkpath(QString::fromStdString(Folder()));
+    std::atomic<int> refused{0};
+    std::vector<std::thread> savers;
+    for (int t = 0; t < 4; ++t)
+        savers.emplace_back([&, t] {
+            for (int i = 0; i < 40; ++i) {
+                ConfigSettings s;
+                s.bufferLength = 1 + (t * 40 + i) % 60;
+                try {
+                    file.Save(s);
+                } catch (const EIniFileError&) {
+                    ++refused;
+                }
+            }
+        });
+    for (auto& t : savers) t.join();
+    EXPECT_EQ(refused, 0);
 }
 
 TEST(WorkspaceSwitch, PicksTheWorkspaceFromTheCommandLine) {
