@@ -14,6 +14,11 @@
 //   held other data than an ini file (IsIniText) or, right before the new
 //   file takes its place, is no longer the file that was read (another
 //   program wrote it, or put another file in its place).
+// - Whatever UpdateFile() writes is ini text (IsIniText), so a file the class
+//   saved can always be saved again: a value cannot break its line (below),
+//   DeleteKey never removes a header, and EraseSection keeps the header of
+//   the last section left, emptied, when lines above the first section hold
+//   text that would otherwise read as other data.
 // - Read, change, write runs whole when the object is made ForUpdate: every
 //   other writer of the file, in this process or another, is held off from
 //   before the read until the object is gone (FolderLock), so no writer's
@@ -74,7 +79,7 @@
 // header line; true for everything else. Blank and comment lines (";" or "#"
 // first) are no text, so a file of them only, or no bytes at all, is a new
 // ini file. Lines break at CR, LF and CR LF; byte-order marks at the start do
-// not count. Whatever this class writes is ini text.
+// not count.
 bool IsIniText(std::string_view bytes);
 // True only for a file that exists, can be read, and holds bytes that are
 // not ini text. A missing file is a new ini file; one that cannot be read is
@@ -146,7 +151,8 @@ public:
     // The keys of a section with their values, in file order.
     std::vector<std::pair<std::string, std::string>> ReadSectionValues(std::string_view section) const;
 
-    // Removes every section of that name with all its lines.
+    // Removes every section of that name with all its lines; the header of
+    // the last section left may stay (above).
     void EraseSection(std::string_view section);
     void DeleteKey(std::string_view section, std::string_view key);
 

@@ -321,6 +321,48 @@ TEST_F(IniFileTest, EraseSectionAndDeleteKey) {
     EXPECT_EQ(ReadRaw(path), "[B]\nk=v\n");
 }
 
+// Lines above the first section that hold text read as other data once no
+// header follows them; the class never leaves a file it would then refuse.
+TEST_F(IniFileTest, WhatASaveLeavesIsAlwaysIniText) {
+    const struct {
+        const char* what;
+        std::string text;
+        void (*change)(TIniFile&);
+        std::string saved;
+    } cases[] = {
+        {"the only section erased under a key", "note=x\n[S]\nk=v\n",
+         [](TIniFile& ini) { ini.EraseSection("s"); }, "note=x\n[S]\n"},
+        {"every section erased under a note", "my notes\r\n[A] ; first\r\na=1\r\n[B]\r\nb=2\r\n[a]\r\nc=3\r\n",
+         [](TIniFile& ini) {
+             ini.EraseSection("B");
+             ini.EraseSection("A");
+         },
+         "my notes\r\n[A] ; first\r\n"},
+        // Without text above them, erased sections go whole.
+        {"every section erased under comments", "; mine\n\n# notes\n[S]\nk=v\n",
+         [](TIniFile& ini) { ini.EraseSection("S"); }, "; mine\n\n# notes\n"},
+        {"the last key deleted", "note=x\n[S]\nk=v\n",
+         [](TIniFile& ini) { ini.DeleteKey("S", "k"); }, "note=x\n[S]\n"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = Path("kept.ini");
+        WriteRaw(path, c.text);
+        {
+            TIniFile ini(path);
+            c.change(ini);
+            ini.UpdateFile();
+        }
+        EXPECT_EQ(ReadRaw(path), c.saved) << c.what;
+        EXPECT_TRUE(IsIniText(ReadRaw(path))) << c.what;
+        // And it can be saved again.
+        TIniFile again(path);
+        EXPECT_TRUE(again.ReadSectionValues("S").empty()) << c.what;
+        again.WriteString("S", "k", "back");
+        EXPECT_NO_THROW(again.UpdateFile()) << c.what;
+        EXPECT_EQ(TIniFile(path).ReadString("S", "k", ""), "back") << c.what;
+    }
+}
+
 TEST_F(IniFileTest, UnwritableFileRaisesTheError) {
     const std::string inMissingFolder = Path("no/such/folder/x.ini");
     TIniFile a(inMissingFolder);
