@@ -373,6 +373,15 @@ void TIniFile::DeleteKey(std::string_view section, std::string_view key) {
     std::erase_if(s->lines, [&fold](const Line& l) { return l.isKey && l.fold == fold; });
 }
 
+void TIniFile::ReplaceOtherData() {
+    if (!otherData_) return;
+    // Nothing of it is kept, so nothing of it decides how the file is written.
+    preamble_.clear();
+    sections_.clear();
+    lineBreak_ = "\n";
+    otherData_ = false;
+}
+
 void TIniFile::UpdateFile() {
     if (!readError_.empty())
         throw EIniFileError("The ini file could not be read (" + readError_ + "), so it is not overwritten");

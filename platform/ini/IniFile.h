@@ -11,9 +11,10 @@
 //   byte for byte unless every byte of the new one was written and synced.
 //   It throws EIniFileError when the file cannot be written, and
 //   EIniFileOtherData, leaving the file as it stands, when the file read
-//   held other data than an ini file (IsIniText) or, right before the new
-//   file takes its place, is no longer the file that was read (another
-//   program wrote it, or put another file in its place).
+//   held other data than an ini file (IsIniText) and the caller did not say
+//   to replace it (ReplaceOtherData), or, right before the new file takes
+//   its place, is no longer the file that was read (another program wrote
+//   it, or put another file in its place).
 // - Whatever UpdateFile() writes is ini text (IsIniText), so a file the class
 //   saved can always be saved again: a value cannot break its line (below),
 //   DeleteKey never removes a header, and EraseSection keeps the header of
@@ -131,6 +132,11 @@ public:
     // True when the file read holds other data than an ini file; UpdateFile
     // then refuses to write.
     bool HoldsOtherData() const { return otherData_; }
+    // The user confirmed overwriting this file: other data read is dropped,
+    // so UpdateFile replaces the file whole with what is written from now
+    // on, still only while it is the file that was read. An ini file keeps
+    // its lines.
+    void ReplaceOtherData();
 
     // The value when it is a plain decimal integer in range: an optional "-"
     // followed by digits (no "+", no hex, nothing between them), with any

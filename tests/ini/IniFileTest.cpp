@@ -447,6 +447,38 @@ TEST_F(IniFileTest, AFileReadAsOtherDataIsNeverWritten) {
     EXPECT_EQ(ReadRaw(Path("notes.owk")), "; to be filled\n\n[General]\nTop=1\n");
 }
 
+// Other data the user confirmed to overwrite gives way whole, but only the
+// data read: a file written by another since stays.
+TEST_F(IniFileTest, OtherDataReplacedOnRequestIsReplacedWhole) {
+    const std::string take = Path("take.orv");
+    WriteRaw(take, "C201 0140 E0CD 4F52\r\n[not a section\r\n");
+    TIniFile ini(take, TIniFile::ForUpdate);
+    ini.ReplaceOtherData();
+    EXPECT_FALSE(ini.HoldsOtherData());
+    EXPECT_FALSE(ini.SectionExists("not a section"));
+    ini.WriteString("DecoderData", "PI", "D3C2");
+    ini.UpdateFile();
+    EXPECT_EQ(ReadRaw(take), "[DecoderData]\nPI=D3C2\n");
+
+    // An ini file is no other data: it keeps every line.
+    const std::string mine = Path("mine.txt");
+    WriteRaw(mine, "notes\n[Other]\nkeep=1\n");
+    TIniFile kept(mine);
+    kept.ReplaceOtherData();
+    kept.WriteString("DecoderData", "PI", "D3C2");
+    kept.UpdateFile();
+    EXPECT_EQ(ReadRaw(mine), "notes\n[Other]\nkeep=1\n\n[DecoderData]\nPI=D3C2\n");
+
+    const std::string note = Path("note.txt");
+    WriteRaw(note, "call back\n");
+    TIniFile late(note);
+    late.ReplaceOtherData();
+    late.WriteString("DecoderData", "PI", "D3C2");
+    WriteRaw(note, "call back at six\n");
+    EXPECT_THROW(late.UpdateFile(), EIniFileOtherData);
+    EXPECT_EQ(ReadRaw(note), "call back at six\n");
+}
+
 TEST(IniFileOnAFullDisk, TheSaveFailsAndTheFileStaysByteForByte) {
     orvane::test::FullFileSystem fs;
     ORVANE_NEED_FULL_FILE_SYSTEM(fs);
