@@ -1044,9 +1044,9 @@ std::string TForm1::AskOpenFile(const std::string& filter, const std::string& fo
     return env_.modal->OpenFile(this, filter, DialogStart(folder), filterIndex);
 }
 
-void TForm1::SaveValuesToIni(const std::string& fileName) {
+void TForm1::SaveValuesToIni(const std::string& fileName, OtherData otherData) {
     try {
-        orvane::SaveValuesToIni(valueTable_, fileName);
+        orvane::SaveValuesToIni(valueTable_, fileName, otherData);
     } catch (const std::exception&) {
         Show(ReportWriter::kCannotWrite);
     }

@@ -18,6 +18,7 @@
 #include "WorkspaceManager.h"
 #include "ReportWriter.h"
 #include "SourceManager.h"
+#include "ValueTable.h"
 
 #include <orvane/valuetable.h>
 
@@ -169,7 +170,7 @@ public:
     // The opener of documents and links.
     IShell& Shell() { return *env_.shell; }
     // Writes the value table to an ini file; a failure shows on the status line.
-    void SaveValuesToIni(const std::string& fileName);
+    void SaveValuesToIni(const std::string& fileName, OtherData otherData);
     // Every save dialog of the program, asking before it overwrites; empty
     // when cancelled. `start` is a folder, or a folder and a proposed name;
     // empty: the documents folder, which is made when a dialog starts there

@@ -99,7 +99,8 @@ void TFDD::Button1Click() {
     const std::string file = main_.AskSaveFile("Text file (*.txt)", saveFolder_);
     if (file.empty()) return;
     saveFolder_ = FolderOf(file);
-    main_.SaveValuesToIni(file);
+    // The dialog asked before it let the user pick an existing file.
+    main_.SaveValuesToIni(file, OtherData::Replace);
 }
 
 } // namespace orvane

@@ -78,8 +78,9 @@ std::string Listed(std::string_view text, bool isKey) {
 
 } // namespace
 
-void SaveValuesToIni(const TValueTable& table, const std::string& fileName) {
+void SaveValuesToIni(const TValueTable& table, const std::string& fileName, OtherData otherData) {
     TIniFile ini(fileName, TIniFile::ForUpdate);
+    if (otherData == OtherData::Replace) ini.ReplaceOtherData();
     const int count = ValueCount(table);
     for (int i = 0; i < count; ++i) {
         const std::string_view key = KeyAt(table, i);

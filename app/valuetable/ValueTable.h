@@ -34,10 +34,18 @@ std::string ReadValue(const TValueTable& table, std::string_view key);
 // Empties the table; afterwards entry 0 is "COMMAND" with an empty value.
 void ClearValueTable(TValueTable& table);
 
+// What an export does with a file that holds other data than an ini file.
+enum class OtherData {
+    Refuse,  // leaves it and throws EIniFileOtherData
+    Replace, // the user confirmed overwriting it: replaced whole by the section
+};
+
 // Writes every entry in use with a non-empty key into the section
 // "DecoderData" of the ini file; other keys and sections stay. Throws
-// EIniFileError when the file cannot be written.
-void SaveValuesToIni(const TValueTable& table, const std::string& fileName);
+// EIniFileError when the file cannot be written; a failed write leaves the
+// file as it was.
+void SaveValuesToIni(const TValueTable& table, const std::string& fileName,
+                     OtherData otherData = OtherData::Refuse);
 
 } // namespace orvane
 

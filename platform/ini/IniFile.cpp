@@ -356,7 +356,14 @@ std::vector<std::pair<std::string, std::string>> TIniFile::ReadSectionValues(
 
 void TIniFile::EraseSection(std::string_view section) {
     const std::string fold = Fold(section);
+    const auto first = std::find_if(sections_.begin(), sections_.end(),
+                                    [&fold](const Section& s) { return s.fold == fold; });
+    if (first == sections_.end()) return;
+    Section kept{first->raw, first->rewrite, first->name, first->fold, {}};
     std::erase_if(sections_, [&fold](const Section& s) { return s.fold == fold; });
+    // Text above the first section reads as other data once no header
+    // follows it, and the file could never be saved again.
+    if (sections_.empty() && !IsIniText(Serialise())) sections_.push_back(std::move(kept));
 }
 
 void TIniFile::DeleteKey(std::string_view section, std::string_view key) {
@@ -364,6 +371,15 @@ void TIniFile::DeleteKey(std::string_view section, std::string_view key) {
     if (!s) return;
     const std::string fold = Fold(key);
     std::erase_if(s->lines, [&fold](const Line& l) { return l.isKey && l.fold == fold; });
+}
+
+void TIniFile::ReplaceOtherData() {
+    if (!otherData_) return;
+    // Nothing of it is kept, so nothing of it decides how the file is written.
+    preamble_.clear();
+    sections_.clear();
+    lineBreak_ = "\n";
+    otherData_ = false;
 }
 
 void TIniFile::UpdateFile() {

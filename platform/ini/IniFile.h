@@ -11,9 +11,15 @@
 //   byte for byte unless every byte of the new one was written and synced.
 //   It throws EIniFileError when the file cannot be written, and
 //   EIniFileOtherData, leaving the file as it stands, when the file read
-//   held other data than an ini file (IsIniText) or, right before the new
-//   file takes its place, is no longer the file that was read (another
-//   program wrote it, or put another file in its place).
+//   held other data than an ini file (IsIniText) and the caller did not say
+//   to replace it (ReplaceOtherData), or, right before the new file takes
+//   its place, is no longer the file that was read (another program wrote
+//   it, or put another file in its place).
+// - Whatever UpdateFile() writes is ini text (IsIniText), so a file the class
+//   saved can always be saved again: a value cannot break its line (below),
+//   DeleteKey never removes a header, and EraseSection keeps the header of
+//   the last section left, emptied, when lines above the first section hold
+//   text that would otherwise read as other data.
 // - Read, change, write runs whole when the object is made ForUpdate: every
 //   other writer of the file, in this process or another, is held off from
 //   before the read until the object is gone (FolderLock), so no writer's
@@ -74,7 +80,7 @@
 // header line; true for everything else. Blank and comment lines (";" or "#"
 // first) are no text, so a file of them only, or no bytes at all, is a new
 // ini file. Lines break at CR, LF and CR LF; byte-order marks at the start do
-// not count. Whatever this class writes is ini text.
+// not count.
 bool IsIniText(std::string_view bytes);
 // True only for a file that exists, can be read, and holds bytes that are
 // not ini text. A missing file is a new ini file; one that cannot be read is
@@ -126,6 +132,11 @@ public:
     // True when the file read holds other data than an ini file; UpdateFile
     // then refuses to write.
     bool HoldsOtherData() const { return otherData_; }
+    // The user confirmed overwriting this file: other data read is dropped,
+    // so UpdateFile replaces the file whole with what is written from now
+    // on, still only while it is the file that was read. An ini file keeps
+    // its lines.
+    void ReplaceOtherData();
 
     // The value when it is a plain decimal integer in range: an optional "-"
     // followed by digits (no "+", no hex, nothing between them), with any
@@ -146,7 +157,8 @@ public:
     // The keys of a section with their values, in file order.
     std::vector<std::pair<std::string, std::string>> ReadSectionValues(std::string_view section) const;
 
-    // Removes every section of that name with all its lines.
+    // Removes every section of that name with all its lines; the header of
+    // the last section left may stay (above).
     void EraseSection(std::string_view section);
     void DeleteKey(std::string_view section, std::string_view key);
 

@@ -218,6 +218,20 @@ TEST_F(ReportDialogsTest, DecoderDataSavesAnIniFileThatReadsBack) {
     EXPECT_EQ(main.StatusText(), "Can't write to the file, please remove write protection!");
 }
 
+// The save dialog asked before the user picked an existing file: whatever
+// it held gives way to the values.
+TEST_F(ReportDialogsTest, DecoderDataSavedOverAnExistingNoteReplacesIt) {
+    TForm1& main = Start();
+    AddValue(main.ValueTable(), "PS", "RADIO 1");
+    const std::string note = program.dir.path().toStdString() + "/note.txt";
+    WriteFileBytes(note, "call the station back\n");
+    program.modal.fileToSave = note;
+    Fdd().Button1Click();
+    EXPECT_EQ(main.StatusText().toStdString(), "");
+    EXPECT_EQ(ReadFileBytes(note).rfind("[DecoderData]\nCOMMAND=\n", 0), 0u) << ReadFileBytes(note);
+    EXPECT_EQ(TIniFile(note).ReadString("DecoderData", "PS", "?"), "RADIO 1");
+}
+
 TEST_F(ReportDialogsTest, AutomaticReportBeforeEveryResetAndAtClose) {
     ReportOptions options;
     options.automatic = true;

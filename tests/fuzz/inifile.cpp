@@ -1,7 +1,10 @@
-// The ini class: any bytes as a file, then writes of any names and values.
+// The ini class: any bytes as a file, then writes and removals of any names and values.
 //
-// Input: a length byte and that much of the file, then writes, each three
-// texts (section, key, value; a length byte and the bytes each).
+// Input: a length byte and that much of the file, then changes, each three
+// texts (section, key, value; a length byte and the bytes each). A section
+// length byte with its top bit set (the length is the other seven bits)
+// makes the change a removal: DeleteKey of the key, or EraseSection when the
+// key is empty; its value is not used.
 #include "FuzzInput.h"
 #include "IniFile.h"
 #include "Utf8.h"
@@ -46,11 +49,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace orvane;
     fuzz::FuzzInput in(data, size);
     const std::string file = in.Text();
-    struct Write {
+    struct Change {
         std::string section, key, value;
+        bool remove = false;
     };
-    std::vector<Write> writes;
-    while (!in.Empty() && writes.size() < 32) writes.push_back({in.Text(), in.Text(), in.Text()});
+    std::vector<Change> changes;
+    while (!in.Empty() && changes.size() < 32) {
+        const uint8_t sectionLength = in.Byte();
+        Change w;
+        w.remove = (sectionLength & 0x80) != 0;
+        w.section = in.Bytes(sectionLength & 0x7F);
+        w.key = in.Text();
+        w.value = in.Text();
+        changes.push_back(std::move(w));
+    }
 
     static const std::string path = fuzz::ScratchPath("fuzz.ini");
     fuzz::WriteScratch(path, file);
@@ -62,9 +74,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzz::Check(AllText(before.back()), "names and values read are UTF-8");
     }
 
-    // A write that is taken reads back at once; one that is refused changes nothing.
-    std::vector<Write> taken;
-    for (const Write& w : writes) {
+    // A write that is taken reads back at once; one that is refused changes
+    // nothing; what is removed is gone at once.
+    std::vector<Change> taken;
+    for (const Change& w : changes) {
+        if (w.remove) {
+            if (w.key.empty()) {
+                ini.EraseSection(w.section);
+                fuzz::Check(ini.ReadSectionValues(w.section).empty(), "an erased section holds no key");
+            } else {
+                ini.DeleteKey(w.section, w.key);
+                fuzz::Check(!ini.ValueExists(w.section, w.key), "a deleted key is gone");
+            }
+            sections.push_back(w.section);
+            continue;
+        }
         const std::string old = ini.ReadString(w.section, w.key, "\x01missing");
         try {
             ini.WriteString(w.section, w.key, w.value);
@@ -78,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         sections.push_back(w.section);
     }
     std::vector<std::string> expected;
-    for (const Write& w : taken) expected.push_back(ini.ReadString(w.section, w.key, ""));
+    for (const Change& w : taken) expected.push_back(ini.ReadString(w.section, w.key, "\x01missing"));
     std::vector<std::vector<std::pair<std::string, std::string>>> inMemory;
     for (const std::string& s : sections) inMemory.push_back(ini.ReadSectionValues(s));
 
@@ -87,8 +111,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const EIniFileError&) {
         return 0;
     }
-    // Whatever the class writes into ini text stays ini text.
-    fuzz::Check(!IsIniText(file) || IsIniText(fuzz::ReadScratch(path)), "a saved ini file is still ini text");
+    // Whatever the class writes is ini text, so it can be saved again.
+    fuzz::Check(IsIniText(fuzz::ReadScratch(path)), "what a save writes is ini text");
     // Saved and read again, the file holds exactly what was in memory.
     TIniFile back(path);
     for (size_t i = 0; i < taken.size(); ++i)
@@ -96,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     "every value written reads back unchanged after a save");
     for (size_t i = 0; i < sections.size(); ++i)
         fuzz::Check(back.ReadSectionValues(sections[i]) == inMemory[i], "every section reads the same after a save");
-    if (writes.empty())
+    if (changes.empty())
         for (size_t i = 0; i < before.size(); ++i)
             fuzz::Check(inMemory[i] == before[i], "reading changes nothing");
     return 0;

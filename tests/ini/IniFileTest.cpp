@@ -321,6 +321,48 @@ TEST_F(IniFileTest, EraseSectionAndDeleteKey) {
     EXPECT_EQ(ReadRaw(path), "[B]\nk=v\n");
 }
 
+// Lines above the first section that hold text read as other data once no
+// header follows them; the class never leaves a file it would then refuse.
+TEST_F(IniFileTest, WhatASaveLeavesIsAlwaysIniText) {
+    const struct {
+        const char* what;
+        std::string text;
+        void (*change)(TIniFile&);
+        std::string saved;
+    } cases[] = {
+        {"the only section erased under a key", "note=x\n[S]\nk=v\n",
+         [](TIniFile& ini) { ini.EraseSection("s"); }, "note=x\n[S]\n"},
+        {"every section erased under a note", "my notes\r\n[A] ; first\r\na=1\r\n[B]\r\nb=2\r\n[a]\r\nc=3\r\n",
+         [](TIniFile& ini) {
+             ini.EraseSection("B");
+             ini.EraseSection("A");
+         },
+         "my notes\r\n[A] ; first\r\n"},
+        // Without text above them, erased sections go whole.
+        {"every section erased under comments", "; mine\n\n# notes\n[S]\nk=v\n",
+         [](TIniFile& ini) { ini.EraseSection("S"); }, "; mine\n\n# notes\n"},
+        {"the last key deleted", "note=x\n[S]\nk=v\n",
+         [](TIniFile& ini) { ini.DeleteKey("S", "k"); }, "note=x\n[S]\n"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = Path("kept.ini");
+        WriteRaw(path, c.text);
+        {
+            TIniFile ini(path);
+            c.change(ini);
+            ini.UpdateFile();
+        }
+        EXPECT_EQ(ReadRaw(path), c.saved) << c.what;
+        EXPECT_TRUE(IsIniText(ReadRaw(path))) << c.what;
+        // And it can be saved again.
+        TIniFile again(path);
+        EXPECT_TRUE(again.ReadSectionValues("S").empty()) << c.what;
+        again.WriteString("S", "k", "back");
+        EXPECT_NO_THROW(again.UpdateFile()) << c.what;
+        EXPECT_EQ(TIniFile(path).ReadString("S", "k", ""), "back") << c.what;
+    }
+}
+
 TEST_F(IniFileTest, UnwritableFileRaisesTheError) {
     const std::string inMissingFolder = Path("no/such/folder/x.ini");
     TIniFile a(inMissingFolder);
@@ -403,6 +445,38 @@ TEST_F(IniFileTest, AFileReadAsOtherDataIsNeverWritten) {
     notes.WriteString("General", "Top", "1");
     notes.UpdateFile();
     EXPECT_EQ(ReadRaw(Path("notes.owk")), "; to be filled\n\n[General]\nTop=1\n");
+}
+
+// Other data the user confirmed to overwrite gives way whole, but only the
+// data read: a file written by another since stays.
+TEST_F(IniFileTest, OtherDataReplacedOnRequestIsReplacedWhole) {
+    const std::string take = Path("take.orv");
+    WriteRaw(take, "C201 0140 E0CD 4F52\r\n[not a section\r\n");
+    TIniFile ini(take, TIniFile::ForUpdate);
+    ini.ReplaceOtherData();
+    EXPECT_FALSE(ini.HoldsOtherData());
+    EXPECT_FALSE(ini.SectionExists("not a section"));
+    ini.WriteString("DecoderData", "PI", "D3C2");
+    ini.UpdateFile();
+    EXPECT_EQ(ReadRaw(take), "[DecoderData]\nPI=D3C2\n");
+
+    // An ini file is no other data: it keeps every line.
+    const std::string mine = Path("mine.txt");
+    WriteRaw(mine, "notes\n[Other]\nkeep=1\n");
+    TIniFile kept(mine);
+    kept.ReplaceOtherData();
+    kept.WriteString("DecoderData", "PI", "D3C2");
+    kept.UpdateFile();
+    EXPECT_EQ(ReadRaw(mine), "notes\n[Other]\nkeep=1\n\n[DecoderData]\nPI=D3C2\n");
+
+    const std::string note = Path("note.txt");
+    WriteRaw(note, "call back\n");
+    TIniFile late(note);
+    late.ReplaceOtherData();
+    late.WriteString("DecoderData", "PI", "D3C2");
+    WriteRaw(note, "call back at six\n");
+    EXPECT_THROW(late.UpdateFile(), EIniFileOtherData);
+    EXPECT_EQ(ReadRaw(note), "call back at six\n");
 }
 
 TEST(IniFileOnAFullDisk, TheSaveFailsAndTheFileStaysByteForByte) {

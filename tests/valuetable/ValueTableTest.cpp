@@ -240,6 +240,31 @@ TEST_F(SaveValuesToIniTest, AValueCannotInjectIniLines) {
     EXPECT_EQ(ini.ReadSectionValues("DecoderData"), expected);
 }
 
+// Other data is written over only when the caller says the user confirmed
+// it; an ini file keeps its sections either way.
+TEST_F(SaveValuesToIniTest, OtherDataIsReplacedWholeOnlyWhenTheCallerSaysSo) {
+    auto t = GarbageTable();
+    ClearValueTable(*t);
+    AddValue(*t, "PI", "D3C2");
+    const std::string note = Path("note.txt"), take = Path("take.txt");
+    const std::string noteText = "call the station back\n", takeText = "C201 0140 E0CD 4F52\r\n";
+    test::WriteFileBytes(note, noteText);
+    test::WriteFileBytes(take, takeText);
+
+    EXPECT_THROW(SaveValuesToIni(*t, take), EIniFileOtherData);
+    EXPECT_EQ(test::ReadFileBytes(take), takeText);
+
+    SaveValuesToIni(*t, note, OtherData::Replace);
+    EXPECT_EQ(test::ReadFileBytes(note), "[DecoderData]\nCOMMAND=\nPI=D3C2\n");
+    SaveValuesToIni(*t, take, OtherData::Replace);
+    EXPECT_EQ(test::ReadFileBytes(take), "[DecoderData]\nCOMMAND=\nPI=D3C2\n");
+
+    const std::string ini = Path("mine.txt");
+    test::WriteFileBytes(ini, "notes\r\n[Other]\r\nkeep=1\r\n");
+    SaveValuesToIni(*t, ini, OtherData::Replace);
+    EXPECT_EQ(test::ReadFileBytes(ini), "notes\r\n[Other]\r\nkeep=1\r\n\r\n[DecoderData]\r\nCOMMAND=\r\nPI=D3C2\r\n");
+}
+
 TEST_F(SaveValuesToIniTest, UnwritableFileRaisesTheIniError) {
     auto t = GarbageTable();
     ClearValueTable(*t);
@@ -256,6 +281,29 @@ TEST(SaveValuesToIniOnAFullDisk, FailsAndLeavesTheFileAsItWas) {
     ClearValueTable(*t);
     for (int i = 0; i < 100; ++i) AddValue(*t, "Key" + std::to_string(i), std::string(100, 'v'));
     EXPECT_THROW(SaveValuesToIni(*t, path), EIniFileError);
+    EXPECT_EQ(orvane::test::ReadFileBytes(path), old);
+}
+
+// A file of other data that the user confirmed to overwrite stays too: the
+// save fails on the disk, not on what the file held.
+TEST(SaveValuesToIniOnAFullDisk, LeavesOtherDataItWouldReplace) {
+    orvane::test::FullFileSystem fs;
+    ORVANE_NEED_FULL_FILE_SYSTEM(fs);
+    const std::string path = fs.Path("note.txt"), old = "call the station back\n";
+    orvane::test::WriteFileBytes(path, old);
+    fs.Fill();
+    auto t = GarbageTable();
+    ClearValueTable(*t);
+    for (int i = 0; i < 100; ++i) AddValue(*t, "Key" + std::to_string(i), std::string(100, 'v'));
+    std::string failure = "none";
+    try {
+        SaveValuesToIni(*t, path, OtherData::Replace);
+    } catch (const EIniFileOtherData&) {
+        failure = "refused as other data";
+    } catch (const EIniFileError&) {
+        failure = "the disk";
+    }
+    EXPECT_EQ(failure, "the disk");
     EXPECT_EQ(orvane::test::ReadFileBytes(path), old);
 }
 
