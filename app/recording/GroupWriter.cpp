@@ -103,8 +103,8 @@ void FileSink::Close() {
 
 void FileSink::CloseRemovingNew() {
     if (fd_ >= 0 && created_ && regular_) {
-        // Held until the close: a writer of this program that opened the
-        // file meanwhile has not written to it, and the name is still ours.
+        // Under the lock an empty file holds no piece of another writer of
+        // this program, and the same inode under the name is still ours.
         const FileLock lock = LockBriefly(fd_);
         struct stat mine {}, named {};
         if (lock != FileLock::kBusy && ::fstat(fd_, &mine) == 0 && mine.st_size == 0 &&
