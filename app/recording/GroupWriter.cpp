@@ -3,23 +3,54 @@
 #include "GroupLineParser.h"
 
 #include <cerrno>
+#include <chrono>
+#include <thread>
+
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace orvane {
+
+namespace {
+
+enum class FileLock { kHeld, kBusy, kNone };
+
+// Another recording of this program holds the file for one write and its
+// cut-back only, so a short wait is enough; a lock held longer is another
+// program's, and a recording does not wait on it.
+FileLock LockBriefly(int fd) {
+    constexpr int kTries = 50;
+    constexpr auto kPause = std::chrono::milliseconds(2);
+    for (int tries = 1;; ++tries) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return FileLock::kHeld;
+        if (errno != EWOULDBLOCK && errno != EINTR) return FileLock::kNone; // no locks here
+        if (tries == kTries) return FileLock::kBusy;
+        std::this_thread::sleep_for(kPause);
+    }
+}
+
+void Unlock(int fd, FileLock lock) {
+    if (lock == FileLock::kHeld) ::flock(fd, LOCK_UN);
+}
+
+} // namespace
 
 FileSink::~FileSink() { Close(); }
 
 bool FileSink::Open(const std::string& path, bool append) {
     Close();
     const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
-    fd_ = ::open(path.c_str(), flags, 0666);
+    // Made here or there before: only a file made here may be removed again.
+    fd_ = ::open(path.c_str(), flags | O_EXCL, 0666);
+    created_ = fd_ >= 0;
+    if (fd_ < 0 && errno == EEXIST) fd_ = ::open(path.c_str(), flags, 0666);
     if (fd_ < 0) return false;
+    path_ = path;
     struct stat st {};
     // Only a regular file can be cut back (not /dev/null, a pipe or a tty).
     regular_ = ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
-    end_ = regular_ ? st.st_size : 0;
     failed_ = false;
     return true;
 }
@@ -27,26 +58,41 @@ bool FileSink::Open(const std::string& path, bool append) {
 bool FileSink::Write(const void* data, size_t size) {
     if (fd_ < 0 || failed_) return false;
     const char* p = static_cast<const char*>(data);
-    for (size_t left = size; left > 0;) {
-        const ssize_t n = ::write(fd_, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            failed_ = true;
-            CutBack();
-            return false;
+    if (!regular_) {
+        for (size_t left = size; left > 0;) {
+            const ssize_t n = ::write(fd_, p, left);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                failed_ = true;
+                return false;
+            }
+            p += n;
+            left -= static_cast<size_t>(n);
         }
-        p += n;
-        left -= static_cast<size_t>(n);
+        return true;
     }
-    end_ += static_cast<off_t>(size);
-    return true;
+    if (size == 0) return true;
+    const FileLock lock = LockBriefly(fd_);
+    ssize_t n;
+    do {
+        n = ::write(fd_, p, size);
+    } while (n < 0 && errno == EINTR);
+    // A second write for the rest could land after another writer's piece.
+    if (n != static_cast<ssize_t>(size)) {
+        failed_ = true;
+        if (n > 0 && lock != FileLock::kBusy) CutBack(static_cast<size_t>(n));
+    }
+    Unlock(fd_, lock);
+    return !failed_;
 }
 
-void FileSink::CutBack() {
+void FileSink::CutBack(size_t written) {
+    // The file position is where the piece's bytes end (for O_APPEND too).
+    const off_t end = ::lseek(fd_, 0, SEEK_CUR);
     struct stat st {};
-    if (!regular_ || ::fstat(fd_, &st) != 0 || st.st_size <= end_) return;
+    if (end < static_cast<off_t>(written) || ::fstat(fd_, &st) != 0 || st.st_size != end) return;
     // Where even this fails nothing more can be done; no later piece follows.
-    if (::ftruncate(fd_, end_) != 0) {
+    if (::ftruncate(fd_, end - static_cast<off_t>(written)) != 0) {
     }
 }
 
@@ -55,13 +101,35 @@ void FileSink::Close() {
     fd_ = -1;
 }
 
+void FileSink::CloseRemovingNew() {
+    if (fd_ >= 0 && created_ && regular_) {
+        // Under the lock an empty file holds no piece of another writer of
+        // this program, and the same inode under the name is still ours.
+        const FileLock lock = LockBriefly(fd_);
+        struct stat mine {}, named {};
+        if (lock != FileLock::kBusy && ::fstat(fd_, &mine) == 0 && mine.st_size == 0 &&
+            ::lstat(path_.c_str(), &named) == 0 && named.st_dev == mine.st_dev && named.st_ino == mine.st_ino)
+            ::unlink(path_.c_str());
+    }
+    Close();
+}
+
 std::unique_ptr<TextGroupWriter> TextGroupWriter::Open(const std::string& path, const std::string& header,
                                                        bool addDateTime) {
     std::unique_ptr<TextGroupWriter> w(new TextGroupWriter(addDateTime));
     if (!w->sink_.Open(path, true)) return nullptr;
     const std::string line = header + "\r\n";
-    w->sink_.Write(line.data(), line.size());
+    if (!w->sink_.Write(line.data(), line.size())) {
+        w->sink_.CloseRemovingNew();
+        return nullptr;
+    }
     return w;
+}
+
+bool TextGroupWriter::Finish() {
+    const bool whole = !sink_.Failed();
+    sink_.Close();
+    return whole;
 }
 
 bool TextGroupWriter::Write(const TRDSGroupRec& group) {
@@ -76,7 +144,10 @@ std::unique_ptr<SampleGroupWriter> SampleGroupWriter::Open(const std::string& pa
                                                            std::string location, std::string name) {
     std::unique_ptr<SampleGroupWriter> w(new SampleGroupWriter(encoder, std::move(location), std::move(name)));
     if (!w->sink_.Open(path, false)) return nullptr;
-    w->sink_.Write(kSampleHeader, sizeof kSampleHeader);
+    if (!w->sink_.Write(kSampleHeader, sizeof kSampleHeader)) {
+        w->sink_.CloseRemovingNew();
+        return nullptr;
+    }
     return w;
 }
 
@@ -85,10 +156,11 @@ bool SampleGroupWriter::Write(const TRDSGroupRec& group) {
     return sink_.Write(r.data(), r.size());
 }
 
-void SampleGroupWriter::Finish() {
+bool SampleGroupWriter::Finish() {
     const SampleTrailer t = BuildSampleTrailer(location_, name_);
-    sink_.Write(t.data(), t.size());
+    const bool whole = sink_.Write(t.data(), t.size());
     sink_.Close();
+    return whole;
 }
 
 } // namespace orvane

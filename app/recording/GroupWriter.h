@@ -18,15 +18,23 @@ public:
     virtual ~IGroupWriter() = default;
     // False on a write failure.
     virtual bool Write(const TRDSGroupRec& group) = 0;
-    // Ends the file (a sample file gets its trailer, or none where it does
-    // not fit whole) and closes it; errors are ignored.
-    virtual void Finish() = 0;
+    // Ends the file (a sample file gets its trailer, where it fits whole) and
+    // closes it. False when the file does not end whole: a write failed or
+    // the trailer did not fit.
+    virtual bool Finish() = 0;
 };
 
-// A file descriptor written with write(2) in whole pieces: a piece the file
-// cannot take whole (a full disk, a quota) is cut back off it, and nothing
-// is written after it, so the file ends on the last whole piece and never
-// loses what it held before it was opened.
+// A file descriptor written with write(2) in whole pieces:
+// - each piece goes to the file in one write, so other appenders never
+//   split it;
+// - a piece the file cannot take whole (a full disk, a quota) is cut back
+//   off it where it landed, and nothing is written after it, so the file
+//   ends on the last whole piece;
+// - the cut removes only that piece's bytes, and only while nothing follows
+//   them: another writer's bytes and what the file held are never cut;
+// - writers of this program hold the file (flock) for a write and its cut;
+//   a lock not had within about 0.1 s is done without, and then the piece
+//   is not cut back: another writer may be appending after it.
 class FileSink {
 public:
     FileSink() = default;
@@ -38,25 +46,29 @@ public:
     bool Open(const std::string& path, bool append);
     // False when the piece was not written whole, and after that always.
     bool Write(const void* data, size_t size);
+    // A piece was not written whole.
+    bool Failed() const { return failed_; }
     void Close();
+    // Closes; the file goes when Open created it and it is still empty.
+    void CloseRemovingNew();
 
 private:
-    void CutBack();
+    void CutBack(size_t written);
 
     int fd_ = -1;
-    bool regular_ = false, failed_ = false;
-    off_t end_ = 0; // where the last whole piece ends
+    std::string path_;
+    bool regular_ = false, created_ = false, failed_ = false;
 };
 
 // Group text lines after one header line; appends to an existing file.
 class TextGroupWriter final : public IGroupWriter {
 public:
-    // Null when the file cannot be opened. A header line that cannot be
-    // written whole is left out, and the first group then fails.
+    // Null when the file cannot be opened or its header line cannot be
+    // written whole (the file is then as it was; a new one is removed).
     static std::unique_ptr<TextGroupWriter> Open(const std::string& path, const std::string& header,
                                                  bool addDateTime);
     bool Write(const TRDSGroupRec& group) override;
-    void Finish() override { sink_.Close(); }
+    bool Finish() override;
 
 private:
     explicit TextGroupWriter(bool addDateTime) : addDateTime_(addDateTime) {}
@@ -68,10 +80,12 @@ private:
 // memory of the last block B, which outlives one file.
 class SampleGroupWriter final : public IGroupWriter {
 public:
+    // Null when the file cannot be made or its header cannot be written
+    // whole (a new file is then removed).
     static std::unique_ptr<SampleGroupWriter> Open(const std::string& path, SampleEncoder& encoder,
                                                    std::string location, std::string name);
     bool Write(const TRDSGroupRec& group) override;
-    void Finish() override;
+    bool Finish() override;
 
 private:
     SampleGroupWriter(SampleEncoder& encoder, std::string location, std::string name)

@@ -99,15 +99,13 @@ void Recorder::BBRECClick() {
 void Recorder::SaveRDSGroup(const TRDSGroupRec& group) {
     if (!writer_) return;
     if (!host_.Options().RecordGroupType(GroupTypeIndex(group.BlockB))) return;
-    if (!writer_->Write(group)) {
-        host_.Show(kWriteError);
-        StopRecordingFile();
-    }
+    // The stop tells the failure: the file no longer ends whole.
+    if (!writer_->Write(group)) StopRecordingFile();
 }
 
 void Recorder::StopRecordingFile() {
     if (writer_) {
-        writer_->Finish();
+        if (!writer_->Finish()) host_.Show(kWriteError);
         writer_.reset();
     }
     if (!fileName_.empty()) host_.SendCommandToAll("FILEWRITTEN", fileName_);

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -395,15 +396,14 @@ TEST_F(RecorderTest, OpenAndWriteFailuresAreReportedAndEndTheRecording) {
     EXPECT_EQ(host.messages, std::vector<std::string>{Recorder::kWriteError});
     EXPECT_TRUE(host.commands.empty());
 
-    // /dev/full opens and refuses every write.
+    // /dev/full opens and refuses every write, the header's first; it stays.
     host.messages.clear();
     rec.SetTemplate("/dev/full");
     rec.BBRECClick();
-    ASSERT_TRUE(rec.Recording());
-    rec.SaveRDSGroup(Rec(1, 2, 3, 4));
     EXPECT_FALSE(rec.Recording());
     EXPECT_EQ(host.messages, std::vector<std::string>{Recorder::kWriteError});
-    EXPECT_EQ(host.commands, std::vector<std::string>{"FILEWRITTEN /dev/full"});
+    EXPECT_TRUE(host.commands.empty());
+    EXPECT_TRUE(std::filesystem::exists("/dev/full"));
 }
 
 // A full disk with `room` bytes left, a whole number of pages as tmpfs
@@ -453,8 +453,8 @@ TEST_F(RecorderTest, ATextRecordingOnADiskThatFillsEndsOnItsLastWholeLine) {
 }
 
 // A disk that is full when the recording starts: a header that does not
-// fit is cut back off, never into what the file held, and the first group
-// says the file cannot be written, even where there is room for it by then.
+// fit is cut back off, never into what the file held, and REC says the file
+// cannot be written; no line follows, even where there is room by then.
 TEST_F(RecorderTest, ATextRecordingOnAFullDiskLeavesTheFileAsItWas) {
     test::FullFileSystem fs;
     ORVANE_NEED_FULL_FILE_SYSTEM(fs);
@@ -468,6 +468,8 @@ TEST_F(RecorderTest, ATextRecordingOnAFullDiskLeavesTheFileAsItWas) {
 
     rec.BBRECClick();
     EXPECT_EQ(ReadFileBytes(file), old);
+    EXPECT_FALSE(rec.Recording());
+    EXPECT_EQ(host.messages, std::vector<std::string>{Recorder::kWriteError});
     // Room again: still no line follows a header that is not there.
     fs.Empty();
     rec.SaveRDSGroup(Rec(0xD3C2, 0x0410, 0, 0x4E44));
@@ -475,6 +477,86 @@ TEST_F(RecorderTest, ATextRecordingOnAFullDiskLeavesTheFileAsItWas) {
     EXPECT_EQ(host.messages, std::vector<std::string>{Recorder::kWriteError});
     EXPECT_EQ(ReadFileBytes(file), old);
     EXPECT_EQ(test::FileNamesIn(host.documents), std::vector<std::string>{"rec.orv"});
+}
+
+// Two recordings into one file (the same default name in one folder) on a
+// disk that fills: each cut-back takes only its own last line, so the file
+// holds every line either recording was told was written, all whole.
+TEST_F(RecorderTest, TwoRecordingsOfOneFileOnADiskThatFillsKeepEachOthersLines) {
+    test::FullFileSystem fs;
+    ORVANE_NEED_FULL_FILE_SYSTEM(fs);
+    host.documents = fs.Path("docs/");
+    ASSERT_EQ(::mkdir(host.documents.c_str(), 0755), 0);
+    FakeHost otherHost;
+    otherHost.documents = host.documents;
+    Recorder other(otherHost, time);
+    rec.SetTemplate("rec.orv");
+    other.SetTemplate("rec.orv");
+    FillLeaving(fs, 2 * 4096);
+
+    rec.BBRECClick();
+    other.BBRECClick();
+    ASSERT_TRUE(rec.Recording() && other.Recording());
+    int sent = 0, otherSent = 0;
+    for (int n = 0; (rec.Recording() || other.Recording()) && n < 10000; ++n) {
+        if (rec.Recording()) rec.SaveRDSGroup(Rec(0xAAAA, 0x0410, sent++, 0x4E44));
+        // The other recording writes two lines to every one of this one's.
+        for (int k = 0; k < 2 && other.Recording(); ++k) other.SaveRDSGroup(Rec(0xBBBB, 0x0410, otherSent++, 0x4E44));
+    }
+    EXPECT_EQ(host.messages, std::vector<std::string>{Recorder::kWriteError});
+    EXPECT_EQ(otherHost.messages, std::vector<std::string>{Recorder::kWriteError});
+
+    // Every line whole; each recording's lines in order, all but the one that failed.
+    const std::vector<std::string> lines = Lines(ReadFileBytes(Path("rec.orv")));
+    std::vector<std::string> mine, theirs;
+    int headers = 0;
+    for (const std::string& line : lines) {
+        if (line.rfind("<recorder=", 0) == 0) ++headers;
+        else if (line.rfind("AAAA ", 0) == 0) mine.push_back(line.substr(0, 19));
+        else if (line.rfind("BBBB ", 0) == 0) theirs.push_back(line.substr(0, 19));
+        else ADD_FAILURE() << "a broken line: " << line;
+    }
+    EXPECT_EQ(headers, 2);
+    ASSERT_EQ(mine.size(), static_cast<size_t>(sent - 1));
+    ASSERT_EQ(theirs.size(), static_cast<size_t>(otherSent - 1));
+    char text[32];
+    for (int n = 0; n < sent - 1; ++n) {
+        std::snprintf(text, sizeof text, "AAAA 0410 %04X 4E44", n);
+        EXPECT_EQ(mine[static_cast<size_t>(n)], text);
+    }
+    for (int n = 0; n < otherSent - 1; ++n) {
+        std::snprintf(text, sizeof text, "BBBB 0410 %04X 4E44", n);
+        EXPECT_EQ(theirs[static_cast<size_t>(n)], text);
+    }
+}
+
+// A recording whose header line or sample header does not fit is an error
+// at REC like any other: nothing recorded, and a file made for it removed;
+// a file that was there before stays as it was.
+TEST_F(RecorderTest, AHeaderThatDoesNotFitIsAWriteErrorAndLeavesNoNewFile) {
+    struct Case {
+        std::string name;
+        bool existed; // an empty file of that name was there before
+    };
+    const Case cases[] = {{"new.orv", false}, {"new.smp", false}, {"empty.orv", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::FullFileSystem fs;
+        ORVANE_NEED_FULL_FILE_SYSTEM(fs);
+        FakeHost full;
+        full.documents = fs.Path("docs/");
+        ASSERT_EQ(::mkdir(full.documents.c_str(), 0755), 0);
+        if (c.existed) test::WriteFileBytes(full.documents + c.name, "");
+        fs.Fill();
+        Recorder r(full, time);
+        r.SetTemplate(c.name);
+        r.BBRECClick();
+        EXPECT_FALSE(r.Recording());
+        EXPECT_EQ(full.messages, std::vector<std::string>{Recorder::kWriteError});
+        EXPECT_TRUE(full.commands.empty());
+        EXPECT_EQ(test::FileNamesIn(full.documents), c.existed ? std::vector<std::string>{c.name}
+                                                               : std::vector<std::string>{});
+    }
 }
 
 // A sample file ends on its last whole record: when the disk fills while
@@ -514,7 +596,9 @@ TEST_F(RecorderTest, ASampleRecordingOnADiskThatFillsEndsOnItsLastWholeRecord) {
         EXPECT_TRUE(rec.Recording());
         rec.BBSTOPClick();
         EXPECT_EQ(ReadFileBytes(Path("rec.smp")).size(), kHeader + kRecord * records);
-        EXPECT_TRUE(host.messages.empty());
+        // A file without its trailer is told like any other write error.
+        EXPECT_EQ(host.messages, std::vector<std::string>{Recorder::kWriteError});
+        EXPECT_EQ(host.commands.back(), "FILEWRITTEN " + Path("rec.smp"));
     }
 }
 
