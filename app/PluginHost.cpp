@@ -56,6 +56,37 @@ private:
     std::string file_;
 };
 
+// The host's batch around the plug-ins' "SAVEWORKSPACE": held until Take
+// hands the values over; written by the library if they are never taken.
+class HeldWorkspaceSaves {
+public:
+    explicit HeldWorkspaceSaves(const std::string& file) : file_(file) { BeginSaveBatch(file_.c_str()); }
+    ~HeldWorkspaceSaves() {
+        if (!taken_) EndSaveBatch(file_.c_str());
+    }
+    HeldWorkspaceSaves(const HeldWorkspaceSaves&) = delete;
+    HeldWorkspaceSaves& operator=(const HeldWorkspaceSaves&) = delete;
+
+    std::vector<WorkspaceValue> Take() {
+        taken_ = true;
+        std::vector<WorkspaceValue> values;
+        TakeSaveBatch(file_.c_str(), &Collect, &values);
+        return values;
+    }
+
+private:
+    static void Collect(void* context, const char* section, const char* key, const char* value) {
+        try {
+            static_cast<std::vector<WorkspaceValue>*>(context)->push_back({section, key, value});
+        } catch (...) {
+            // Nothing may cross back into the library; the value is lost.
+        }
+    }
+
+    std::string file_;
+    bool taken_ = false;
+};
+
 } // namespace
 
 // Loader ----------------------------------------------------------------------------
@@ -183,6 +214,18 @@ void PluginHost::SendCommandToAll(const std::string& command, const std::string&
         CommandBuffer par(parameter), cmd(command);
         p.Command(cmd.text, par.text);
     }
+}
+
+std::vector<WorkspaceValue> PluginHost::SaveWorkspaceToAll(const std::string& file) {
+    // The plug-ins save under the name as they receive it; a name cut to fit
+    // their buffer is another file, which they write themselves.
+    if (file.empty() || CommandBuffer(file).text != file) {
+        SendCommandToAll("SAVEWORKSPACE", file);
+        return {};
+    }
+    HeldWorkspaceSaves held(file);
+    SendCommandToAll("SAVEWORKSPACE", file);
+    return held.Take();
 }
 
 void PluginHost::SendGroupToAll(const TRDSGroupRec& group) {

@@ -1,6 +1,8 @@
 #pragma once
 // The host side of the plug-in contract: finds the libraries in the plugins
 // folder, binds their four entry points and passes groups and commands.
+#include "Workspace.h"
+
 #include <orvane/plugin.h>
 #include <orvane/valuetable.h>
 
@@ -60,6 +62,12 @@ public:
     void FindPlugins(const std::string& pluginFolder, intptr_t appWindow, TValueTable* table,
                      const std::function<void(const std::string&)>& report);
     void SendCommandToAll(const std::string& command, const std::string& parameter);
+    // "SAVEWORKSPACE" with file to all plug-ins. What they save into file
+    // from this thread is not written but returned, in the order saved, for
+    // the caller to write with its own values in one write; it must do so
+    // without calling a plug-in in between. When a plug-in throws, the
+    // library writes what was held and the exception goes on.
+    std::vector<WorkspaceValue> SaveWorkspaceToAll(const std::string& file);
     void SendGroupToAll(const TRDSGroupRec& group);
     // Relays the value table's "COMMAND" to all plug-ins.
     void RelayCommand(TValueTable& table);

@@ -945,8 +945,8 @@ void TForm1::OpenWorkspace1Click() {
 
 void TForm1::SaveWorkspace1Click() {
     SaveConfig();
-    SaveWorkspace();
-    plugins_.SendCommandToAll("SAVEWORKSPACE", WorkspaceFile());
+    // The plug-ins' values are held and written with the host's: one write.
+    SaveWorkspace(plugins_.SaveWorkspaceToAll(WorkspaceFile()));
 }
 
 void TForm1::SaveWorkspaceAs1Click() {
@@ -1078,7 +1078,9 @@ void TForm1::LoadWorkspace() {
     ApplyOptions();
 }
 
-void TForm1::SaveWorkspace() { settings_->SaveWorkspace(); }
+void TForm1::SaveWorkspace(const std::vector<WorkspaceValue>& pluginValues) {
+    settings_->SaveWorkspace(pluginValues);
+}
 
 void TForm1::OpenWorkspace() {
     LoadWorkspace();

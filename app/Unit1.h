@@ -162,7 +162,8 @@ public:
     void LoadConfig();
     void SaveConfig();
     void LoadWorkspace();
-    void SaveWorkspace();
+    // The plug-ins' held values are written with the host's.
+    void SaveWorkspace(const std::vector<WorkspaceValue>& pluginValues = {});
     void OpenWorkspace();
     void UpdateCaption();
     void ApplyOptions();

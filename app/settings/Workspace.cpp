@@ -179,7 +179,8 @@ WorkspaceState Workspace::Read(const std::string& file, const WorkspaceState& d,
 }
 
 void Workspace::Write(const std::string& file, const WorkspaceState& s, bool keepStoredSource,
-                      const std::vector<std::string>& audioDevices) {
+                      const std::vector<std::string>& audioDevices,
+                      const std::vector<WorkspaceValue>& pluginValues) {
     if (IsWriteProtected(file)) throw EIniFileError("The workspace file is write-protected");
     // It may have been replaced by other data since it was opened; the file
     // read here is the one replaced, or nothing is.
@@ -231,6 +232,14 @@ void Workspace::Write(const std::string& file, const WorkspaceState& s, bool kee
     }
     for (int n = 0; n < kRecordGroupItems; ++n)
         ini.WriteBool(kRecord, GroupKey(n), o.recordGroups[static_cast<size_t>(n)]);
+    // After the host's: a new workspace keeps its own sections first.
+    for (const WorkspaceValue& v : pluginValues) {
+        try {
+            ini.WriteString(v.section, v.key, v.value);
+        } catch (const EIniFileError&) {
+            // Refused alone, as the data-exchange library refuses it.
+        }
+    }
     try {
         ini.UpdateFile();
     } catch (const EIniFileOtherData& e) {

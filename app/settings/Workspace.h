@@ -79,6 +79,12 @@ struct WorkspaceState {
     OptionSettings options;
 };
 
+// A value a plug-in saved into the workspace, held so that the host writes
+// it with its own.
+struct WorkspaceValue {
+    std::string section, key, value;
+};
+
 // The workspace file was replaced by other data since it was opened.
 class EWorkspaceHoldsOtherData : public EIniFileError {
 public:
@@ -95,11 +101,14 @@ public:
                                const std::vector<std::string>& audioDevices);
     // Writes "General" and "Record" in the loader's order, keeping the file's
     // other sections. With keepStoredSource the source keys stay as stored.
+    // The plug-ins' values follow in the same write, in their order; one
+    // that a line cannot carry is left out alone.
     // Throws EIniFileError when the file cannot be written, and
     // EWorkspaceHoldsOtherData when it holds other data than an ini file
     // (HoldsOtherData), which is then left as it is.
     static void Write(const std::string& file, const WorkspaceState& state, bool keepStoredSource,
-                      const std::vector<std::string>& audioDevices);
+                      const std::vector<std::string>& audioDevices,
+                      const std::vector<WorkspaceValue>& pluginValues = {});
 };
 
 // "-C:SOC:host:port" (or "/C:SOC:", any case): a device link over TCP.

@@ -88,9 +88,10 @@ WorkspaceState WorkspaceManager::LoadWorkspace() {
     return s;
 }
 
-bool WorkspaceManager::SaveWorkspace() {
+bool WorkspaceManager::SaveWorkspace(const std::vector<WorkspaceValue>& pluginValues) {
     try {
-        Workspace::Write(workspaceFile_, host_.WorkspaceControls(), sourceOverride_, host_.AudioDevices());
+        Workspace::Write(workspaceFile_, host_.WorkspaceControls(), sourceOverride_, host_.AudioDevices(),
+                         pluginValues);
         return true;
     } catch (const EWorkspaceHoldsOtherData&) {
         host_.ShowNaming(NoLongerAWorkspace(workspaceFile_), files::ShownPathText(workspaceFile_));

@@ -65,7 +65,8 @@ public:
     // Reads the workspace into the controls: the window kept on the screen,
     // the "-C:SOC:" switch applied the first time only. Returns what it set.
     WorkspaceState LoadWorkspace();
-    bool SaveWorkspace();
+    // The plug-ins' values go in the same write, after the host's.
+    bool SaveWorkspace(const std::vector<WorkspaceValue>& pluginValues = {});
     // "Orvane - " and the workspace's file name as text, or "Orvane" without
     // one.
     std::string Caption() const;

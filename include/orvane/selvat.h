@@ -53,6 +53,17 @@ SELVAT_API void SavePChar(const char* file, const char* section, const char* key
 SELVAT_API void BeginSaveBatch(const char* file);
 SELVAT_API void EndSaveBatch(const char* file);
 
+/* One held value, handed to the host; the texts live until it returns. It
+ * must not throw. */
+typedef void (*TSaveBatchValueProc)(void* context, const char* section, const char* key,
+                                    const char* value);
+
+/* EndSaveBatch for a host that writes the held values itself, with its own,
+ * in one write: when it ends the outermost pair, take receives every held
+ * value, in the order saved and with context, and nothing is written. An
+ * inner end only ends its pair. A null file or take does nothing. */
+SELVAT_API void TakeSaveBatch(const char* file, TSaveBatchValueProc take, void* context);
+
 /* The stored integer (optional "-" and decimal digits, blanks around them
  * aside), or def when the file, section or key is missing or the text is no
  * such integer. */

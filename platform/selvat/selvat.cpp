@@ -162,6 +162,19 @@ void EndSaveBatch(const char* file) {
     }
 }
 
+void TakeSaveBatch(const char* file, TSaveBatchValueProc take, void* context) {
+    if (!file || !take) return;
+    try {
+        const auto it = batches.find(file);
+        if (it == batches.end() || --it->second.depth > 0) return;
+        const std::vector<PendingValue> values = std::move(it->second.values);
+        batches.erase(it);
+        for (const PendingValue& v : values) take(context, v.section.c_str(), v.key.c_str(), v.value.c_str());
+    } catch (...) {
+        // Nothing may cross the C boundary; what was not handed is dropped.
+    }
+}
+
 int32_t LoadInteger(const char* file, const char* section, const char* key, int32_t def) {
     if (!file || !section || !key) return def;
     try {

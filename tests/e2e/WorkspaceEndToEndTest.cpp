@@ -24,6 +24,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <sstream>
 
 using namespace orvane;
 using namespace orvane::test;
@@ -361,37 +362,66 @@ std::vector<std::string> Differences(std::map<std::string, std::string> saved,
     return out;
 }
 
-TEST_F(WorkspaceEndToEnd, ASaveOrAnExitWritesTheWorkspaceAtMostTwiceAndKeepsEveryAnalyserValue) {
+// Section headers of the file, in file order.
+std::vector<std::string> SectionsOf(const std::string& file) {
+    std::vector<std::string> out;
+    std::istringstream in(ReadFileBytes(file));
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty() && line.front() == '[') out.push_back(line);
+    return out;
+}
+
+// One Save writes the workspace once: the host's values and the analyser's
+// go in the same write. Both change before each write, so a second write
+// would have bytes of its own to put there.
+TEST_F(WorkspaceEndToEnd, ASaveOrAnExitWritesTheWorkspaceOnceWithTheHostsAndTheAnalysersValues) {
     const std::string path = Elsewhere() + "studio.owk";
     WriteFileBytes(path, "[General]\nSignalTimeout=47\n\n" + AnalyserSection());
     const auto stored = SectionValues(path, "kelmira");
     ASSERT_EQ(stored.size(), 92u);
     TForm1& main = StartWith(Road::Stored, path);
     ASSERT_EQ(main.WorkspaceFile(), path);
-
-    FileWrites writes(path);
-    main.SaveWorkspace1Click();
-    EXPECT_LE(writes.Count(), 2);
-    EXPECT_GE(writes.Count(), 1);
-    // The analyser loaded every value and saved each one back.
-    EXPECT_EQ(Differences(SectionValues(path, "kelmira"), stored), std::vector<std::string>{});
-    EXPECT_EQ(TIniFile(path).ReadInteger("General", "SignalTimeout", 0), 47);
-
-    // Settings changed since are what the exit writes.
     QWidget* analyser = main.findChild<QWidget*>("Form1");
     ASSERT_NE(analyser, nullptr);
+
+    analyser->findChild<QComboBox*>("CB1")->setCurrentIndex(11);
+    program->Forms().dopt->SETMOUT->setValue(50);
+    FileWrites writes(path);
+    main.SaveWorkspace1Click();
+    EXPECT_EQ(writes.Count(), 1);
+    EXPECT_TRUE(main.StatusText().isEmpty()) << main.StatusText().toStdString();
+    // The analyser loaded every value and saved each one back.
+    auto expected = stored;
+    expected["GroupContent1"] = "11";
+    EXPECT_EQ(Differences(SectionValues(path, "kelmira"), expected), std::vector<std::string>{});
+    EXPECT_EQ(TIniFile(path).ReadInteger("General", "SignalTimeout", 0), 50);
+
+    // Settings changed since are what the exit writes.
     analyser->findChild<QComboBox*>("CB1")->setCurrentIndex(12);
     analyser->findChild<QSpinBox*>("SELINES")->setValue(6000);
     program->Forms().dopt->SETMOUT->setValue(52);
     writes.Reset();
     Close();
-    EXPECT_LE(writes.Count(), 2);
-    EXPECT_GE(writes.Count(), 1);
-    auto expected = stored;
+    EXPECT_EQ(writes.Count(), 1);
     expected["GroupContent1"] = "12";
     expected["MaxLines"] = "6000";
     EXPECT_EQ(Differences(SectionValues(path, "kelmira"), expected), std::vector<std::string>{});
     EXPECT_EQ(TIniFile(path).ReadInteger("General", "SignalTimeout", 0), 52);
+}
+
+// A new workspace is made in one write too, its sections in the order the
+// host's and then the plug-in's were always written.
+TEST_F(WorkspaceEndToEnd, ANewWorkspaceIsWrittenOnceWithTheHostsSectionsFirst) {
+    const std::string path = Elsewhere() + "fresh.owk";
+    TForm1& main = StartWith(Road::Stored, Data() + "studio.owk");
+    FileWrites writes(path);
+    modal.fileToSave = path;
+    main.SaveWorkspaceAs1Click();
+    ASSERT_EQ(main.WorkspaceFile(), path);
+    EXPECT_EQ(writes.Count(), 1);
+    EXPECT_EQ(SectionsOf(path), (std::vector<std::string>{"[General]", "[Record]", "[kelmira]"}));
+    EXPECT_EQ(TIniFile(path).ReadInteger("General", "SignalTimeout", 0), 45);
+    EXPECT_EQ(TIniFile(path).ReadSection("kelmira").size(), 92u);
 }
 
 // A workspace and a recording that an editor and the program of the original

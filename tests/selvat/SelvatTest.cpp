@@ -257,6 +257,50 @@ TEST_F(SelvatTest, SavesOutsideTheBatchAreWrittenAtOnceAndKeptByIt) {
     EXPECT_EQ(ReadRaw(file_), "[S]\na=1\n\n[T]\nc=2\n");
 }
 
+// The host that writes the plug-ins' values with its own takes them from the
+// batch instead of letting it write.
+TEST_F(SelvatTest, ATakenBatchHandsEveryHeldValueInOrderAndWritesNothing) {
+    WriteRaw(file_, "[S]\nn=1\n");
+    FileWrites writes(file_);
+    using Taken = std::vector<std::vector<std::string>>;
+    Taken taken;
+    const TSaveBatchValueProc take = [](void* context, const char* section, const char* key, const char* value) {
+        static_cast<Taken*>(context)->push_back({section, key, value});
+    };
+    BeginSaveBatch(file_.c_str());
+    BeginSaveBatch(file_.c_str()); // a plug-in command's own pair inside the host's
+    SaveInteger(file_.c_str(), "S", "n", 2);
+    SavePChar(file_.c_str(), "New", "t", "K\xC3\xB6ln");
+    SaveInteger(file_.c_str(), "S", "n", 3);
+    EndSaveBatch(file_.c_str());
+    // Still held: the plug-ins read their values, the file is untouched.
+    EXPECT_EQ(LoadInteger(file_.c_str(), "S", "n", 0), 3);
+    EXPECT_STREQ(LoadPChar(file_.c_str(), "new", "T", ""), "K\xC3\xB6ln");
+    TakeSaveBatch(file_.c_str(), take, &taken);
+    EXPECT_EQ(taken, (Taken{{"S", "n", "2"}, {"New", "t", "K\xC3\xB6ln"}, {"S", "n", "3"}}));
+    EXPECT_EQ(writes.Count(), 0);
+    EXPECT_EQ(ReadRaw(file_), "[S]\nn=1\n");
+    // The batch is over: loads read the file, saves are written at once.
+    EXPECT_EQ(LoadInteger(file_.c_str(), "S", "n", 0), 1);
+    SaveInteger(file_.c_str(), "S", "n", 4);
+    EXPECT_EQ(writes.Count(), 1);
+
+    // An inner take only ends its pair; the outer end writes what is held.
+    taken.clear();
+    BeginSaveBatch(file_.c_str());
+    BeginSaveBatch(file_.c_str());
+    SaveInteger(file_.c_str(), "S", "n", 5);
+    TakeSaveBatch(file_.c_str(), take, &taken);
+    EXPECT_TRUE(taken.empty());
+    EndSaveBatch(file_.c_str());
+    EXPECT_EQ(writes.Count(), 2);
+    EXPECT_EQ(ReadRaw(file_), "[S]\nn=5\n");
+    // Without a batch, or with null names, nothing is handed.
+    TakeSaveBatch(file_.c_str(), take, &taken);
+    TakeSaveBatch(nullptr, take, &taken);
+    EXPECT_TRUE(taken.empty());
+}
+
 TEST_F(SelvatTest, AFileThatBecameOtherDataDuringABatchOrCannotBeWrittenStaysAsItIs) {
     const std::string recording =
         "<recorder=\"Orvane\" name=\"x\">\r\nC201 0140 E0CD 4F52 @2024/05/01 13:05:09.08\r\n";
