@@ -44,7 +44,7 @@ int OrvaneApp::Run() {
     // Asked to close during the start-up: the windows are complete now, so the
     // close is the ordinary one, and there is nothing left to run.
     if (closeRequested_) {
-        main_->close();
+        main_->CloseUnattended();
         return 0;
     }
     // A workspace may keep the main window hidden, leaving the plug-ins' windows.
@@ -65,12 +65,12 @@ void OrvaneApp::RequestClose() {
     // under it would free what it goes on to use.
     QTimer::singleShot(QThread::currentThread()->loopLevel() > 1 ? 10 : 0, qApp, [this] {
         if (QThread::currentThread()->loopLevel() > 1) RequestClose();
-        else main_->close();
+        else main_->CloseUnattended();
     });
 }
 
 void OrvaneApp::CloseNow() {
-    if (created_ && main_) main_->close();
+    if (created_ && main_) main_->CloseUnattended();
 }
 
 AppEnv SystemEnv::Make(const std::string& programPath, const std::vector<std::string>& args) {

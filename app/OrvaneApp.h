@@ -41,6 +41,8 @@ public:
     // Closes the main window the ordinary way as soon as the program's own
     // message loop runs it: at once when it is running, when the start-up is
     // complete when it is not, and once any box still on the stack has gone.
+    // No user waits at it: what the close cannot save goes to the error
+    // output (TForm1::CloseUnattended); so for CloseNow.
     void RequestClose();
     // Closes the main window the ordinary way at once, from wherever the
     // program is, a box's loop included: for an end that cannot wait for the

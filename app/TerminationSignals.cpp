@@ -32,12 +32,17 @@ TerminationSignals::TerminationSignals() {
     sa.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &sa, &oldTerm_);
     sigaction(SIGINT, &sa, &oldInt_);
+    // Whoever started the program ignoring the hang-up wants it to outlive
+    // its terminal.
+    sigaction(SIGHUP, nullptr, &oldHup_);
+    if (oldHup_.sa_handler != SIG_IGN) hupCaught_ = sigaction(SIGHUP, &sa, nullptr) == 0;
 }
 
 TerminationSignals::~TerminationSignals() {
     if (!caught_) return;
     sigaction(SIGTERM, &oldTerm_, nullptr);
     sigaction(SIGINT, &oldInt_, nullptr);
+    if (hupCaught_) sigaction(SIGHUP, &oldHup_, nullptr);
     ::close(pair_[0]);
     ::close(pair_[1]);
     pair_[0] = pair_[1] = -1;

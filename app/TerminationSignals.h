@@ -1,6 +1,8 @@
 #pragma once
-// SIGTERM and SIGINT, turned into a byte on a socket pair that the event loop
-// watches, so a desktop session's "please close" runs the ordinary close.
+// SIGTERM, SIGINT and SIGHUP, turned into a byte on a socket pair that the
+// event loop watches, so a desktop session's "please close", and the hang-up
+// of the terminal that started the program, run the ordinary close. A
+// SIGHUP ignored at the start (nohup) stays ignored.
 // One instance at a time; it puts the previous handlers back when it goes.
 #include <csignal>
 
@@ -24,7 +26,8 @@ public:
 
 private:
     bool caught_ = false;
-    struct sigaction oldTerm_ {}, oldInt_ {};
+    struct sigaction oldTerm_ {}, oldInt_ {}, oldHup_ {};
+    bool hupCaught_ = false;
 };
 
 } // namespace orvane

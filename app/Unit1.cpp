@@ -49,6 +49,7 @@ static void InitSeekBarResources() { Q_INIT_RESOURCE(seekbar); }
 
 #include <cstdio>
 #include <filesystem>
+#include <utility>
 
 namespace orvane {
 
@@ -417,22 +418,71 @@ void TForm1::TimerFirstStartTimer() {
         SelectRDSInput1Click();
 }
 
-void TForm1::FormClose() {
-    if (closed_) return;
+namespace {
+
+void TellErrorOutput(const std::string& text) {
+    // The terminal may be gone (a hang-up): the write fails, and SIGPIPE is
+    // ignored.
+    std::fprintf(stderr, "orvane: %s\n", text.c_str());
+    std::fflush(stderr);
+}
+
+} // namespace
+
+bool TForm1::FormClose() {
+    if (closed_) return true;
     closed_ = true;
     if (recorder_.Recording()) recorder_.StopRecordingFile();
     if (player_.Playing()) player_.StopPlayingFile();
     reports_.ChkReport();
+    settings_->TakeWriteFailures();
     if (options_->SaveWorkspaceOnExit()) SaveWorkspace1Click();
     else SaveConfig();
+    // A full disk or a folder gone loses the changes unless the user may
+    // mend it first; write protection stays on the status line.
+    if (const std::string failed = settings_->TakeWriteFailures(); !failed.empty()) {
+        if (unattended_) {
+            TellErrorOutput(failed);
+        } else {
+            askingAbout_ = failed;
+            const bool close = env_.modal->Question(this, failed + "\n\n" + kNotSavedQuestion, kCloseWithoutSaving,
+                                                    kKeepOpen);
+            askingAbout_.clear();
+            // The display's end finished the close while the box was up.
+            if (closeFinished_) return true;
+            if (!close) {
+                closed_ = false;
+                return false;
+            }
+        }
+    }
+    FinishClose();
+    return true;
+}
+
+void TForm1::FinishClose() {
+    closeFinished_ = true;
     plugins_.SendCommandToAll("EXIT", "");
     DisconnectSource();
     plugins_.FreeDLL();
 }
 
+void TForm1::CloseUnattended() {
+    unattended_ = true;
+    if (askingAbout_.empty()) {
+        close();
+        return;
+    }
+    TellErrorOutput(std::exchange(askingAbout_, {}));
+    FinishClose();
+}
+
 void TForm1::closeEvent(QCloseEvent* e) {
     try {
-        FormClose();
+        if (!FormClose()) {
+            e->ignore();
+            return;
+        }
     } catch (const std::exception& ex) {
         Show(ex.what());
     }

@@ -66,8 +66,20 @@ public:
     TForm1(AppEnv& env, AppForms& forms);
     ~TForm1() override;
 
+    // A close whose save failed for another cause than write protection
+    // asks this after the causes, with these buttons.
+    static constexpr const char* kNotSavedQuestion =
+        "The changes are not saved. Keep Orvane open to make room or mend the cause, and save again?";
+    static constexpr const char* kCloseWithoutSaving = "Close Without Saving";
+    static constexpr const char* kKeepOpen = "Keep Open";
+
     // The second half of the start-up, run when the options dialog is created.
     void CompleteStartup();
+    // The close of an end that no user waits at (a signal, the display's
+    // end): a save that fails is told on the error output, not asked about.
+    // A close waiting at its question goes on from there, since that box's
+    // loop may never come back.
+    void CloseUnattended();
     // From its creation on, the options are the options dialog's controls.
     void AttachOptionsDialog(TDOPT& dialog);
     AppEnv& Env() { return env_; }
@@ -256,7 +268,10 @@ protected:
 
 private:
     void FormCreate();
-    void FormClose();
+    // False when a failed save kept the program open.
+    bool FormClose();
+    // The close's steps after the save.
+    void FinishClose();
     void BuildMenu();
     void BuildDisplay();
     void TimerStatusTimer();
@@ -433,6 +448,10 @@ private:
     int rememberedLeft_ = 0, rememberedTop_ = 0;
     bool rectSent_ = false;
     bool closed_ = false;
+    bool closeFinished_ = false;
+    bool unattended_ = false;
+    // What the close's save could not write, while the close asks about it.
+    std::string askingAbout_;
 
     QMenu* pluginsMenu_ = nullptr;
     QMenu* viewMenu_ = nullptr;

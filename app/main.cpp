@@ -16,8 +16,8 @@ orvane::SockLibUnit sockLib;
 } // namespace
 
 int main(int argc, char** argv) {
-    // SIGTERM and SIGINT close the main window the ordinary way, so the
-    // workspace is saved and plug-ins see "EXIT". The handler is in place
+    // SIGTERM, SIGINT and SIGHUP close the main window the ordinary way, so
+    // the workspace is saved, a recording ends whole and plug-ins see "EXIT". The handler is in place
     // before Qt and the windows are made: a signal that comes before any
     // message loop runs waits in the pipe instead of killing the program.
     orvane::TerminationSignals terminate;

@@ -5,6 +5,7 @@
 #include "Workspace.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <sys/stat.h>
 
 namespace orvane {
@@ -40,7 +41,7 @@ ConfigSettings SettingsFile::Load(const std::string& defaultWorkspace) const {
 
 void SettingsFile::Save(const ConfigSettings& s) const {
     files::MakeFolders(dataFolder_);
-    if (IsWriteProtected(Path())) throw EIniFileError("The settings file is write-protected");
+    if (IsWriteProtected(Path())) throw EIniFileError("The settings file is write-protected", EACCES);
     TIniFile ini(Path(), TIniFile::ForUpdate);
     ini.WritePath(kGeneral, "WorkspaceFile", s.workspaceFile);
     ini.WriteBool(kGeneral, "HighPriority", s.highPriority);

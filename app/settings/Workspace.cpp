@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 
@@ -181,7 +182,7 @@ WorkspaceState Workspace::Read(const std::string& file, const WorkspaceState& d,
 void Workspace::Write(const std::string& file, const WorkspaceState& s, bool keepStoredSource,
                       const std::vector<std::string>& audioDevices,
                       const std::vector<WorkspaceValue>& pluginValues) {
-    if (IsWriteProtected(file)) throw EIniFileError("The workspace file is write-protected");
+    if (IsWriteProtected(file)) throw EIniFileError("The workspace file is write-protected", EACCES);
     // It may have been replaced by other data since it was opened; the file
     // read here is the one replaced, or nothing is.
     TIniFile ini(file, TIniFile::ForUpdate);

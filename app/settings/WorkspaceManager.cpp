@@ -5,8 +5,22 @@
 #include "IniFile.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <utility>
 
 namespace orvane {
+
+namespace {
+
+// The system's cause of a failed save, 0 when it gave none.
+int ErrorOf(const std::exception& e) {
+    if (const auto* ini = dynamic_cast<const EIniFileError*>(&e)) return ini->Error();
+    if (const auto* file = dynamic_cast<const files::EFileWrite*>(&e)) return file->Error();
+    return 0;
+}
+
+} // namespace
 
 WorkspaceManager::WorkspaceManager(ISettingsHost& host, std::string dataFolder, std::string documentsFolder,
                                    std::string programFolder, std::vector<std::string> args)
@@ -57,8 +71,8 @@ bool WorkspaceManager::SaveConfig() {
     try {
         settings_.Save(s);
         return true;
-    } catch (const std::exception&) {
-        CannotWriteFile();
+    } catch (const std::exception& e) {
+        CannotWriteFile(settings_.Path(), ErrorOf(e));
         return false;
     }
 }
@@ -96,8 +110,8 @@ bool WorkspaceManager::SaveWorkspace(const std::vector<WorkspaceValue>& pluginVa
     } catch (const EWorkspaceHoldsOtherData&) {
         host_.ShowNaming(NoLongerAWorkspace(workspaceFile_), files::ShownPathText(workspaceFile_));
         return false;
-    } catch (const std::exception&) {
-        CannotWriteFile();
+    } catch (const std::exception& e) {
+        CannotWriteFile(workspaceFile_, ErrorOf(e));
         return false;
     }
 }
@@ -107,6 +121,20 @@ std::string WorkspaceManager::Caption() const {
     return "Orvane - " + files::ShownPathText(files::NameOf(workspaceFile_));
 }
 
-void WorkspaceManager::CannotWriteFile() { host_.Show(kCannotWrite); }
+std::string WorkspaceManager::CannotWriteText(const std::string& file, int error) {
+    // The user can lift write protection; a full disk or a folder gone is
+    // something else to mend, and the file and the reason say what.
+    if (error == 0 || error == EACCES || error == EPERM || error == EROFS) return kCannotWrite;
+    return "Can't write to the file \"" + files::ShownPathText(file) + "\": " + std::strerror(error);
+}
+
+void WorkspaceManager::CannotWriteFile(const std::string& file, int error) {
+    const std::string text = CannotWriteText(file, error);
+    if (text == kCannotWrite) return host_.Show(text);
+    host_.ShowNaming(text, files::ShownPathText(file));
+    writeFailures_ += (writeFailures_.empty() ? "" : "\n") + text;
+}
+
+std::string WorkspaceManager::TakeWriteFailures() { return std::exchange(writeFailures_, {}); }
 
 } // namespace orvane

@@ -60,7 +60,7 @@ public:
     // the file picked is not a workspace, the stored one opens, or else the
     // default one, or none when that is not one either.
     ConfigSettings LoadConfig();
-    // False after showing that the file cannot be written.
+    // False after showing that the file cannot be written (CannotWriteFile).
     bool SaveConfig();
     // Reads the workspace into the controls: the window kept on the screen,
     // the "-C:SOC:" switch applied the first time only. Returns what it set.
@@ -71,7 +71,14 @@ public:
     // one.
     std::string Caption() const;
 
-    void CannotWriteFile();
+    // Says on the status line that `file` was not written: in the words of
+    // write protection when that is the cause (EACCES, EPERM, EROFS, or no
+    // cause known), else naming the file and the system's reason.
+    void CannotWriteFile(const std::string& file, int error);
+    static std::string CannotWriteText(const std::string& file, int error);
+    // What the saves since the last call could not write for a cause other
+    // than write protection, one line a file; empty when they all could.
+    std::string TakeWriteFailures();
 
 private:
     ISettingsHost& host_;
@@ -81,6 +88,7 @@ private:
     std::string workspaceFile_;
     bool sourceSwitchDone_ = false;
     bool sourceOverride_ = false;
+    std::string writeFailures_;
 };
 
 } // namespace orvane

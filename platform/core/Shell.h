@@ -104,6 +104,12 @@ public:
     // A one-line input box prefilled with `value`; false when cancelled.
     virtual bool InputQuery(QWidget* parent, const std::string& caption, const std::string& prompt,
                             std::string& value) = 0;
+    // A question box with the buttons `yes` and `no`, `no` the default and
+    // the answer of Escape: true only when the user picked `yes`; false too
+    // for a box closed or cancelled (the program is ending). So `no` is the
+    // choice that loses nothing.
+    virtual bool Question(QWidget* parent, const std::string& text, const std::string& yes,
+                          const std::string& no) = 0;
 };
 
 // The extension, without its dot, of the first pattern of filter `index` in

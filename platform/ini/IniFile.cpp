@@ -395,6 +395,6 @@ void TIniFile::UpdateFile() {
     } catch (const orvane::files::EFileChanged& e) {
         throw EIniFileOtherData(e.what());
     } catch (const orvane::files::EFileWrite& e) {
-        throw EIniFileError(std::string("Cannot write the ini file: ") + e.what());
+        throw EIniFileError(std::string("Cannot write the ini file: ") + e.what(), e.Error());
     }
 }

@@ -89,7 +89,13 @@ bool HoldsOtherData(const std::string& fileName);
 
 class EIniFileError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    // error is the errno of the system call that failed, 0 when none did:
+    // the cause a user is told.
+    explicit EIniFileError(const std::string& what, int error = 0) : std::runtime_error(what), error_(error) {}
+    int Error() const { return error_; }
+
+private:
+    int error_;
 };
 
 // The file is not an ini file that may be written: it held other data when

@@ -7,6 +7,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QStringList>
 
 #include <algorithm>
@@ -78,6 +79,19 @@ void ExecModalRunner::Message(QWidget* parent, const std::string& text) {
     SetMessage(box, QStringLiteral("Orvane"), QString::fromStdString(text));
     FitOnScreen(&box);
     Exec(box);
+}
+
+bool ExecModalRunner::Question(QWidget* parent, const std::string& text, const std::string& yes,
+                               const std::string& no) {
+    QMessageBox box(QMessageBox::Question, QString(), QString(), QMessageBox::NoButton, parent);
+    SetMessage(box, QStringLiteral("Orvane"), QString::fromStdString(text));
+    QPushButton* yesButton = box.addButton(QString::fromStdString(yes), QMessageBox::AcceptRole);
+    QPushButton* noButton = box.addButton(QString::fromStdString(no), QMessageBox::RejectRole);
+    box.setDefaultButton(noButton);
+    box.setEscapeButton(noButton);
+    FitOnScreen(&box);
+    Exec(box);
+    return !cancelled_ && box.clickedButton() == yesButton;
 }
 
 bool ExecModalRunner::InputQuery(QWidget* parent, const std::string& caption, const std::string& prompt,

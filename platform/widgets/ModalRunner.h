@@ -19,6 +19,7 @@ public:
                          int& filterIndex) override;
     bool InputQuery(QWidget* parent, const std::string& caption, const std::string& prompt,
                     std::string& value) override;
+    bool Question(QWidget* parent, const std::string& text, const std::string& yes, const std::string& no) override;
 
     // The program is closing: every box up is cancelled, and every box asked
     // for from now on is cancelled at once, so none holds the close up.

@@ -47,6 +47,14 @@ bool FakeModal::InputQuery(QWidget*, const std::string&, const std::string& prom
     return true;
 }
 
+bool FakeModal::Question(QWidget*, const std::string& text, const std::string&, const std::string&) {
+    questions.push_back(text);
+    if (answers.empty()) return false;
+    const bool yes = answers.front();
+    answers.erase(answers.begin());
+    return yes;
+}
+
 std::vector<SeenCommand>& RecordingPlugins::Seen() {
     static std::vector<SeenCommand> seen;
     return seen;

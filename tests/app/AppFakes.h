@@ -83,6 +83,11 @@ struct FakeModal : IModalRunner {
     std::vector<std::string> inputs;
     std::vector<std::string> prompts;
     bool InputQuery(QWidget*, const std::string&, const std::string& prompt, std::string& value) override;
+    // The user's answers to question boxes, in order (true: the first
+    // button); none left: the box is closed.
+    std::vector<bool> answers;
+    std::vector<std::string> questions;
+    bool Question(QWidget*, const std::string& text, const std::string&, const std::string&) override;
 };
 
 // What a recording plug-in saw, with the windows that existed at the moment.

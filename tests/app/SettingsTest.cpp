@@ -444,6 +444,8 @@ TEST_F(SettingsTest, AWriteProtectedSettingsFileShowsTheMessageAndLosesNothing) 
     Opt().CBSPI->setChecked(false);
     main.close();
     EXPECT_EQ(main.StatusText(), "Can't write to the file, please remove write protection!");
+    // Write protection is the user's own doing: the close asks nothing.
+    EXPECT_TRUE(program.modal.questions.empty());
     EXPECT_EQ(ReadFileBytes(Data() + "orvane.ini"), old);
     // The workspace beside it was still written.
     EXPECT_TRUE(TIniFile(Data() + "default.owk").SectionExists("General"));

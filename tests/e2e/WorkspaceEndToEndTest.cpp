@@ -529,8 +529,8 @@ TEST_F(WorkspaceEndToEnd, AFilePutInTheWorkspacesPlaceBetweenTheReadAndTheWriteS
     EXPECT_TRUE(ReadFileBytes(path) == recording) << "written over at the exit";
 }
 
-// A full disk: the Save and the exit fail, say so, and leave the settings
-// and the workspace as they were, the analyser's part too.
+// A full disk: the Save and the exit fail, say which file and why, and leave
+// the settings and the workspace as they were, the analyser's part too.
 TEST_F(WorkspaceEndToEnd, OnAFullDiskTheSettingsAndTheWorkspaceStayAsTheyWere) {
     FullFileSystem disk;
     ORVANE_NEED_FULL_FILE_SYSTEM(disk);
@@ -551,11 +551,19 @@ TEST_F(WorkspaceEndToEnd, OnAFullDiskTheSettingsAndTheWorkspaceStayAsTheyWere) {
     program->Forms().dopt->SETMOUT->setValue(52);
     disk.Fill();
 
+    const std::string full = "\": No space left on device";
     main.SaveWorkspace1Click();
-    EXPECT_EQ(main.StatusText(), "Can't write to the file, please remove write protection!");
+    EXPECT_TRUE(ShownNaming(main, "Can't write to the file \"" + path + full, path));
     EXPECT_TRUE(ReadFileBytes(path) == workspace);
     EXPECT_TRUE(ReadFileBytes(Data() + "orvane.ini") == settings);
+    EXPECT_TRUE(modal.questions.empty());
+    // The exit asks whether to stay open; the answer here is no.
     Close();
+    ASSERT_EQ(modal.questions.size(), 1u);
+    EXPECT_NE(modal.questions[0].find("Can't write to the file \"" + Data() + "orvane.ini" + full), std::string::npos)
+        << modal.questions[0];
+    EXPECT_NE(modal.questions[0].find("Can't write to the file \"" + path + full), std::string::npos)
+        << modal.questions[0];
     EXPECT_TRUE(ReadFileBytes(path) == workspace);
     EXPECT_TRUE(ReadFileBytes(Data() + "orvane.ini") == settings);
     std::vector<std::string> left;

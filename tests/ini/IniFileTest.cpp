@@ -8,6 +8,7 @@
 #include "FullFileSystem.h"
 #include "TestFiles.h"
 
+#include <cerrno>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -487,11 +488,21 @@ TEST(IniFileOnAFullDisk, TheSaveFailsAndTheFileStaysByteForByte) {
     fs.Fill();
     TIniFile ini(path, TIniFile::ForUpdate);
     for (int i = 0; i < 200; ++i) ini.WriteString("General", "Key" + std::to_string(i), std::string(30, 'v'));
-    EXPECT_THROW(ini.UpdateFile(), EIniFileError);
+    // The system's cause comes with the error, so that a full disk is not
+    // told as write protection.
+    const auto causeOf = [](TIniFile& file) {
+        try {
+            file.UpdateFile();
+        } catch (const EIniFileError& e) {
+            return e.Error();
+        }
+        return -1;
+    };
+    EXPECT_EQ(causeOf(ini), ENOSPC);
     EXPECT_EQ(orvane::test::ReadFileBytes(path), old);
     TIniFile fresh(fs.Path("new.owk"));
     fresh.WriteString("General", "Top", std::string(5000, '1'));
-    EXPECT_THROW(fresh.UpdateFile(), EIniFileError);
+    EXPECT_EQ(causeOf(fresh), ENOSPC);
     EXPECT_EQ(QDir(QString::fromStdString(fs.Folder())).entryList(QDir::Files | QDir::Hidden),
               (QStringList{".filler", "orvane.ini"}));
 }

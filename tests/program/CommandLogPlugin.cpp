@@ -2,7 +2,10 @@
 // file ORVANE_TEST_COMMAND_LOG names, and that does what a user would once
 // the start-up is done, as ORVANE_TEST_ACTION says:
 //   "filedialog": opens "Play File..." and cancels its dialog;
-//   "record": clicks REC.
+//   "record": clicks REC;
+//   "exit": picks File / "Exit" and answers the question it may ask with the
+//   button that ORVANE_TEST_ANSWER names, writing the question down first
+//   ("BOX", its lines joined by " | ").
 // "ACTION done" follows in the log once that is over (for "record", once five
 // groups passed after REC, so the recording holds some).
 #include <orvane/plugin.h>
@@ -10,6 +13,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTimer>
@@ -67,10 +72,30 @@ void ClickRec() {
     gGroupsSinceRec = 0;
 }
 
+void ExitAndAnswer() {
+    auto* action = gHost ? gHost->findChild<QAction*>("Exit1") : nullptr;
+    if (!action) return Log("ACTION failed: no Exit");
+    const QString answer = qEnvironmentVariable("ORVANE_TEST_ANSWER");
+    auto* answerer = new QTimer(qApp);
+    QObject::connect(answerer, &QTimer::timeout, answerer, [answerer, answer] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        answerer->deleteLater();
+        Log("BOX\t" + box->text().replace('\n', " | ").toStdString());
+        for (QAbstractButton* button : box->buttons())
+            if (button->text() == answer) return button->click();
+        Log("ACTION failed: no button " + answer.toStdString());
+    });
+    answerer->start(100);
+    action->trigger();
+    Log("ACTION done");
+}
+
 void Act() {
     const std::string action = std::getenv("ORVANE_TEST_ACTION") ? std::getenv("ORVANE_TEST_ACTION") : "";
     if (action == "filedialog") OpenAndCancelAFileDialog();
     else if (action == "record") ClickRec();
+    else if (action == "exit") ExitAndAnswer();
 }
 
 } // namespace

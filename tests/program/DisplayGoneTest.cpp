@@ -3,7 +3,7 @@
 // with nothing open, after a file dialog, while a sample file is recorded
 // and with a box up. A plug-in of ours writes down the commands it gets and
 // does the user's part.
-#include "ProgramOnDisplay.h"
+#include "CommandLogProgram.h"
 #include "RdsEncoder.h"
 #include "TestFiles.h"
 
@@ -17,34 +17,8 @@ namespace {
 
 std::string ReadAll(const QString& file) { return ReadFileBytes(file.toStdString()); }
 
-class DisplayGone : public ProgramOnDisplay<> {
+class DisplayGone : public CommandLogProgram<> {
 protected:
-    // The program folder with the command log plug-in beside the group
-    // analyser, and the settings of a start that is not the first one.
-    void SetUp() override {
-        ProgramOnDisplay::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        std::string error;
-        ASSERT_TRUE(CopyProgramFolder(Folder(), {COMMANDLOG_PLUGIN}, error)) << error;
-        ASSERT_TRUE(QDir().mkpath(DataFolder()));
-        WriteFileBytes((DataFolder() + "orvane.ini").toStdString(), "[General]\n");
-    }
-
-    QString Folder() const { return home.filePath("opt/orvane"); }
-    QString CommandLog() const { return home.filePath("commands.log"); }
-    std::string Commands() const { return ReadAll(CommandLog()); }
-
-    void StartWith(const QString& action, const QStringList& args = {}) {
-        QProcessEnvironment env;
-        env.insert("ORVANE_TEST_COMMAND_LOG", CommandLog());
-        env.insert("ORVANE_TEST_ACTION", action);
-        Start(args, Folder() + "/orvane", env);
-    }
-
-    bool WaitForTheAction() {
-        return QTest::qWaitFor([&] { return Commands().find("ACTION done\n") != std::string::npos; }, 30000);
-    }
-
     // Kills the X server and expects the program to end as a close ends it.
     void KillAndExpectAnOrdinaryEnd() {
         ASSERT_TRUE(display->KillServer());

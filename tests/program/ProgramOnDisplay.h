@@ -52,7 +52,8 @@ protected:
     // The virtual screen's size.
     virtual QSize ScreenSize() const { return {1280, 1024}; }
 
-    QString DataFolder() const { return home.filePath("data/orvane/"); }
+    // The user data folder; a test that puts it elsewhere names it in XDG_DATA_HOME too.
+    virtual QString DataFolder() const { return home.filePath("data/orvane/"); }
 
     void Start(const QStringList& args, const QString& file = ProgramFile(), const QProcessEnvironment& extra = {}) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

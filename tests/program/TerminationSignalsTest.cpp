@@ -1,4 +1,4 @@
-// The program's SIGTERM and SIGINT handler, raised in this process.
+// The program's SIGTERM, SIGINT and SIGHUP handler, raised in this process.
 #include "TerminationSignals.h"
 
 #include <QProcess>
@@ -17,7 +17,7 @@ TEST(TerminationSignals, EachSignalLeavesOneWakeUp) {
     TerminationSignals pair;
     ASSERT_TRUE(pair.Caught());
     EXPECT_FALSE(pair.Drain());
-    for (const int signal : {SIGTERM, SIGINT}) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(signal);
         raise(signal);
         EXPECT_TRUE(pair.Drain());
@@ -37,7 +37,7 @@ TEST(TerminationSignals, ASignalOnAFullPairNeitherBlocksNorChangesErrno) {
     while (::send(pair.WriteFd(), &byte, 1, MSG_DONTWAIT) == 1) {
     }
     ASSERT_EQ(errno, EAGAIN);
-    for (const int signal : {SIGTERM, SIGINT}) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(signal);
         errno = EDOM;
         raise(signal);
@@ -65,9 +65,31 @@ TEST(TerminationSignals, ProgramsStartedDoNotInheritThePair) {
     }
     ::close(inherited);
     // The handlers are given back.
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        struct sigaction now {};
+        sigaction(signal, nullptr, &now);
+        EXPECT_EQ(now.sa_handler, SIG_DFL) << signal;
+    }
+}
+
+// Started by nohup, or by a shell that keeps it from the terminal, the
+// program finds SIGHUP ignored: the terminal's hang-up must not end it then.
+TEST(TerminationSignals, AHangUpIgnoredAtTheStartStaysIgnored) {
+    struct sigaction ignore {}, before {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGHUP, &ignore, &before);
+    {
+        TerminationSignals pair;
+        ASSERT_TRUE(pair.Caught());
+        raise(SIGHUP);
+        EXPECT_FALSE(pair.Drain());
+        raise(SIGTERM);
+        EXPECT_TRUE(pair.Drain());
+    }
     struct sigaction now {};
-    sigaction(SIGTERM, nullptr, &now);
-    EXPECT_EQ(now.sa_handler, SIG_DFL);
+    sigaction(SIGHUP, &before, &now);
+    EXPECT_EQ(now.sa_handler, SIG_IGN);
 }
 
 } // namespace

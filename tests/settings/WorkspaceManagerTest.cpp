@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <sys/stat.h>
 
 using namespace orvane;
@@ -165,11 +167,17 @@ TEST_F(WorkspaceManagerTest, ASaveThatFailsSaysSoAndKeepsTheOldFile) {
     EXPECT_EQ(host.messages, std::vector<std::string>{"Can't write to the file, please remove write protection!"});
     EXPECT_EQ(ReadFileBytes(settings), old);
     ::chmod(settings.c_str(), 0644);
+    // Write protection is the user's to lift: the close need not ask.
+    EXPECT_EQ(m.TakeWriteFailures(), "");
 
+    // A cause other than write protection is named, with the file.
     host.messages.clear();
     m.SetWorkspaceFile(Data() + "missing/folder/w.owk");
     EXPECT_FALSE(m.SaveWorkspace());
-    EXPECT_EQ(host.messages, std::vector<std::string>{"Can't write to the file, please remove write protection!"});
+    EXPECT_EQ(host.messages, std::vector<std::string>{"Can't write to the file \"" + Data() +
+                                                      "missing/folder/w.owk\": No such file or directory"});
+    EXPECT_EQ(m.TakeWriteFailures(), host.messages[0]);
+    EXPECT_EQ(m.TakeWriteFailures(), "");
 
     // The workspace in force was replaced by other data while it was open.
     host.messages.clear();
@@ -181,4 +189,21 @@ TEST_F(WorkspaceManagerTest, ASaveThatFailsSaysSoAndKeepsTheOldFile) {
                                                       "open.owk\" is no longer a workspace file and is left as it is."});
     EXPECT_EQ(ReadFileBytes(Data() + "open.owk"), replaced);
     EXPECT_TRUE(host.boxes.empty());
+}
+
+TEST(CannotWriteText, WriteProtectionKeepsItsWordsAndEveryOtherCauseNamesTheFileAndTheReason) {
+    const std::string protection = "Can't write to the file, please remove write protection!";
+    const struct {
+        int error;
+        std::string text;
+    } cases[] = {
+        {EACCES, protection},
+        {EPERM, protection},
+        {EROFS, protection},
+        {0, protection}, // no cause known
+        {ENOSPC, "Can't write to the file \"/d/w.owk\": No space left on device"},
+        {EDQUOT, "Can't write to the file \"/d/w.owk\": Disk quota exceeded"},
+        {EIO, "Can't write to the file \"/d/w.owk\": Input/output error"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(WorkspaceManager::CannotWriteText("/d/w.owk", c.error), c.text) << c.error;
 }

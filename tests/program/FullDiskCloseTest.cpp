@@ -1,0 +1,132 @@
+// The built program on a virtual X display with its user data folder on a
+// full file system: a close that cannot save says which file and why. An
+// exit the user asked for asks whether to stay open, so that room can be
+// made and the save done; an end that no one waits at (a signal, the
+// display's end) writes the same words to the error output.
+#include "CommandLogProgram.h"
+#include "FullFileSystem.h"
+#include "TestFiles.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+
+using namespace orvane::test;
+
+namespace {
+
+std::string ReadAll(const QString& file) { return ReadFileBytes(file.toStdString()); }
+
+constexpr const char* kSettings = "[General]\nSuperPI=1\n";
+constexpr const char* kWorkspace = "[General]\nSignalTimeout=47\n";
+
+class FullDiskClose : public CommandLogProgram<> {
+protected:
+    void SetUp() override {
+        ORVANE_NEED_FULL_FILE_SYSTEM(disk);
+        CommandLogProgram::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        WriteFileBytes((DataFolder() + "orvane.ini").toStdString(), kSettings);
+        WriteFileBytes((DataFolder() + "default.owk").toStdString(), kWorkspace);
+    }
+
+    QString DataFolder() const override { return QString::fromStdString(disk.Path("orvane/")); }
+
+    // Fills the disk and starts the program, its plug-in set to act so.
+    void StartOnTheFullDisk(const QString& action, const QString& answer = {}) {
+        disk.Fill();
+        QProcessEnvironment extra;
+        extra.insert("XDG_DATA_HOME", QString::fromStdString(disk.Folder()));
+        extra.insert("ORVANE_TEST_ANSWER", answer);
+        StartWith(action, {}, extra);
+    }
+
+    // The words that tell why a file of the data folder was not written.
+    std::string Failure(const char* name) const {
+        return "Can't write to the file \"" + (DataFolder() + name).toStdString() + "\": No space left on device";
+    }
+
+    // Waits for the end; the program's output.
+    std::string ExpectAnOrdinaryEnd() {
+        if (!program.waitForFinished(20000)) {
+            program.kill();
+            program.waitForFinished(5000);
+            ADD_FAILURE() << "the program did not end\n" << program.readAll().toStdString();
+            return {};
+        }
+        const std::string output = program.readAll().toStdString();
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << output;
+        EXPECT_EQ(program.exitCode(), 0) << output;
+        return output;
+    }
+
+    void ExpectTheOldFilesAndNoOther() {
+        EXPECT_EQ(ReadAll(DataFolder() + "orvane.ini"), kSettings);
+        EXPECT_EQ(ReadAll(DataFolder() + "default.owk"), kWorkspace);
+        QStringList left = QDir(DataFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        left.sort();
+        EXPECT_EQ(left.join(", ").toStdString(), "default.owk, orvane.ini");
+    }
+
+    FullFileSystem disk;
+};
+
+TEST_F(FullDiskClose, AnExitThatCannotSaveStaysOpenWhenAskedAndSavesOnceThereIsRoom) {
+    ASSERT_NO_FATAL_FAILURE(StartOnTheFullDisk("exit", "Keep Open"));
+    ASSERT_TRUE(WaitForTheAction()) << Commands() << program.readAll().toStdString();
+    const std::string commands = Commands();
+    const size_t box = commands.find("BOX\t");
+    ASSERT_NE(box, std::string::npos) << "no question was asked\n" << commands;
+    const std::string question = commands.substr(box, commands.find('\n', box) - box);
+    EXPECT_NE(question.find(Failure("orvane.ini")), std::string::npos) << question;
+    EXPECT_NE(question.find(Failure("default.owk")), std::string::npos) << question;
+    // Still running, nothing lost and nothing left behind.
+    QTest::qWait(1000);
+    ASSERT_EQ(program.state(), QProcess::Running) << program.readAll().toStdString();
+    ExpectTheOldFilesAndNoOther();
+
+    // Room made, the next close saves what was changed and what was not.
+    disk.Empty();
+    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+    const std::string output = ExpectAnOrdinaryEnd();
+    EXPECT_EQ(output.find("Can't write"), std::string::npos) << output;
+    const std::string ini = ReadAll(DataFolder() + "orvane.ini");
+    EXPECT_NE(ini.find("SuperPI=1"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("BufferLength=10"), std::string::npos) << ini;
+    const std::string owk = ReadAll(DataFolder() + "default.owk");
+    EXPECT_NE(owk.find("SignalTimeout=47"), std::string::npos) << owk;
+    EXPECT_NE(owk.find("GroupIndex32=1"), std::string::npos) << owk;
+}
+
+TEST_F(FullDiskClose, AnExitThatCannotSaveClosesWhenTheUserSaysSo) {
+    ASSERT_NO_FATAL_FAILURE(StartOnTheFullDisk("exit", "Close Without Saving"));
+    ExpectAnOrdinaryEnd();
+    const std::string commands = Commands();
+    EXPECT_NE(commands.find("BOX\t" + Failure("orvane.ini")), std::string::npos) << commands;
+    EXPECT_NE(commands.find("EXIT\t\n"), std::string::npos) << commands;
+    disk.Empty();
+    ExpectTheOldFilesAndNoOther();
+}
+
+// No box can be answered: the words go to the error output.
+TEST_F(FullDiskClose, AnEndNoOneWaitsAtTellsTheErrorOutput) {
+    for (const char* end : {"SIGTERM", "display gone"}) {
+        SCOPED_TRACE(end);
+        ASSERT_NO_FATAL_FAILURE(StartOnTheFullDisk({}));
+        ASSERT_TRUE(WaitForWindow("Orvane - default.owk")) << program.readAll().toStdString();
+        if (std::string(end) == "SIGTERM")
+            ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+        else
+            ASSERT_TRUE(display->KillServer());
+        const std::string output = ExpectAnOrdinaryEnd();
+        EXPECT_NE(output.find(Failure("orvane.ini") + "\n"), std::string::npos) << output;
+        EXPECT_NE(output.find(Failure("default.owk") + "\n"), std::string::npos) << output;
+        EXPECT_EQ(Commands().find("BOX"), std::string::npos) << Commands();
+        disk.Empty();
+        ExpectTheOldFilesAndNoOther();
+    }
+}
+
+} // namespace
