@@ -25,6 +25,13 @@ struct TPlugins {
     bool hasPluginName = false;
 };
 
+// A plug-in file that did not load or initialise, and why: the loader's
+// words, or what its entry point threw.
+struct PluginLoadFailure {
+    std::string file; // the name without folder, as listed
+    std::string reason;
+};
+
 // How libraries are listed, opened and bound; the real one uses dlopen.
 class IPluginLoader {
 public:
@@ -55,10 +62,15 @@ public:
     explicit PluginHost(std::unique_ptr<IPluginLoader> loader = nullptr);
     ~PluginHost();
 
-    // Loads every plug-in of the folder; report receives the status-line
-    // message of a plug-in that failed to load or initialise.
+    // Loads every plug-in of the folder; report receives each file that
+    // failed to load or initialise, in load order.
     void FindPlugins(const std::string& pluginFolder, intptr_t appWindow, TValueTable* table,
-                     const std::function<void(const std::string&)>& report);
+                     const std::function<void(const PluginLoadFailure&)>& report);
+    // The status line's message for failed files: kLoadError, then their
+    // names shown as text, separated by ", ".
+    static std::string LoadErrorMessage(const std::vector<PluginLoadFailure>& failures);
+    // One line a file: its name shown as text, ": " and the reason.
+    static std::string LoadErrorReasons(const std::vector<PluginLoadFailure>& failures);
     void SendCommandToAll(const std::string& command, const std::string& parameter);
     void SendGroupToAll(const TRDSGroupRec& group);
     // Relays the value table's "COMMAND" to all plug-ins.
