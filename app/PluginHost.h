@@ -46,6 +46,8 @@ public:
     virtual void Close(void* module) = 0;
 };
 
+// Refuses a library cut short (one whose load segments run past the file's
+// end) before dlopen, which would fault mapping it.
 class DlopenPluginLoader final : public IPluginLoader {
 public:
     std::vector<std::string> List(const std::string& folder) override;
