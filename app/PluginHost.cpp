@@ -1,5 +1,7 @@
 #include "PluginHost.h"
 
+#include "FilePath.h"
+#include "Utf8.h"
 #include "ValueTable.h"
 
 #include <orvane/selvat.h>
@@ -7,10 +9,17 @@
 #include <QString>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <dlfcn.h>
 #include <filesystem>
 #include <stdexcept>
+
+#include <elf.h>
+#include <fcntl.h>
+#include <link.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace orvane {
 namespace {
@@ -106,7 +115,49 @@ std::vector<std::string> DlopenPluginLoader::List(const std::string& folder) {
     return files;
 }
 
+namespace {
+
+// Why a native ELF file cannot be mapped whole, or empty. The system's
+// loader maps each load segment from the file without checking that the
+// file holds it, and then faults (SIGBUS) on a page past the file's end: a
+// library cut short by a copy or a download would end the program.
+// Anything that is no native ELF file is left to the loader, which refuses
+// it.
+std::string CutShortReason(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return {};
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    ElfW(Ehdr) header{};
+    if (::fstat(fd, &st) != 0 || ::pread(fd, &header, sizeof header, 0) != static_cast<ssize_t>(sizeof header))
+        return {};
+    const bool native = std::memcmp(header.e_ident, ELFMAG, SELFMAG) == 0 &&
+                        header.e_ident[EI_CLASS] == (sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32) &&
+                        header.e_ident[EI_DATA] == (std::endian::native == std::endian::little ? ELFDATA2LSB : ELFDATA2MSB);
+    if (!native || header.e_phentsize != sizeof(ElfW(Phdr))) return {};
+    const uint64_t size = static_cast<uint64_t>(st.st_size);
+    const std::string cut = path + ": the file is cut short: it ends before the parts the loader maps";
+    if (header.e_phoff > size || uint64_t(header.e_phnum) * sizeof(ElfW(Phdr)) > size - header.e_phoff) return cut;
+    for (unsigned i = 0; i < header.e_phnum; ++i) {
+        ElfW(Phdr) segment{};
+        const off_t at = static_cast<off_t>(header.e_phoff + i * sizeof segment);
+        if (::pread(fd, &segment, sizeof segment, at) != static_cast<ssize_t>(sizeof segment)) return cut;
+        if (segment.p_type != PT_LOAD) continue;
+        if (segment.p_offset > size || segment.p_filesz > size - segment.p_offset) return cut;
+    }
+    return {};
+}
+
+} // namespace
+
 void* DlopenPluginLoader::Open(const std::string& path, std::string& error) {
+    if (std::string cut = CutShortReason(path); !cut.empty()) {
+        error = std::move(cut);
+        return nullptr;
+    }
     // Closing never unmaps the code: objects a plug-in left behind (a timer on
     // the application, a widget on the main window) run it until they go,
     // and they go with the application, after the plug-ins were freed.
@@ -155,7 +206,7 @@ bool PluginHost::NameTaken(const std::string& name, size_t except) const {
 }
 
 void PluginHost::FindPlugins(const std::string& pluginFolder, intptr_t appWindow, TValueTable* table,
-                             const std::function<void(const std::string&)>& report) {
+                             const std::function<void(const PluginLoadFailure&)>& report) {
     FreeDLL();
     plugins_.clear();
     state_.clear(); // no command passes while plug-ins initialise
@@ -163,11 +214,30 @@ void PluginHost::FindPlugins(const std::string& pluginFolder, intptr_t appWindow
         if (IsExcluded(file)) continue;
         try {
             LoadOne(pluginFolder, file, appWindow, table);
+        } catch (const std::exception& e) {
+            if (report) report({file, e.what()});
         } catch (...) {
-            if (report) report(kLoadError);
+            if (report) report({file, "an exception that is no std::exception"});
         }
     }
     state_ = "justcreated";
+}
+
+std::string PluginHost::LoadErrorMessage(const std::vector<PluginLoadFailure>& failures) {
+    std::string message = kLoadError;
+    for (size_t i = 0; i < failures.size(); ++i)
+        message += (i == 0 ? " " : ", ") + files::ShownPathText(failures[i].file);
+    return message;
+}
+
+std::string PluginHost::LoadErrorReasons(const std::vector<PluginLoadFailure>& failures) {
+    std::string lines;
+    for (const PluginLoadFailure& f : failures) {
+        if (!lines.empty()) lines += '\n';
+        // The loader's words may quote the path's bytes.
+        lines += files::ShownPathText(f.file) + ": " + utf8::FromFileBytes(f.reason);
+    }
+    return lines;
 }
 
 void PluginHost::LoadOne(const std::string& folder, const std::string& file, intptr_t appWindow,

@@ -27,6 +27,13 @@ struct TPlugins {
     bool hasPluginName = false;
 };
 
+// A plug-in file that did not load or initialise, and why: the loader's
+// words, or what its entry point threw.
+struct PluginLoadFailure {
+    std::string file; // the name without folder, as listed
+    std::string reason;
+};
+
 // How libraries are listed, opened and bound; the real one uses dlopen.
 class IPluginLoader {
 public:
@@ -41,6 +48,8 @@ public:
     virtual void Close(void* module) = 0;
 };
 
+// Refuses a library cut short (one whose load segments run past the file's
+// end) before dlopen, which would fault mapping it.
 class DlopenPluginLoader final : public IPluginLoader {
 public:
     std::vector<std::string> List(const std::string& folder) override;
@@ -57,10 +66,15 @@ public:
     explicit PluginHost(std::unique_ptr<IPluginLoader> loader = nullptr);
     ~PluginHost();
 
-    // Loads every plug-in of the folder; report receives the status-line
-    // message of a plug-in that failed to load or initialise.
+    // Loads every plug-in of the folder; report receives each file that
+    // failed to load or initialise, in load order.
     void FindPlugins(const std::string& pluginFolder, intptr_t appWindow, TValueTable* table,
-                     const std::function<void(const std::string&)>& report);
+                     const std::function<void(const PluginLoadFailure&)>& report);
+    // The status line's message for failed files: kLoadError, then their
+    // names shown as text, separated by ", ".
+    static std::string LoadErrorMessage(const std::vector<PluginLoadFailure>& failures);
+    // One line a file: its name shown as text, ": " and the reason.
+    static std::string LoadErrorReasons(const std::vector<PluginLoadFailure>& failures);
     void SendCommandToAll(const std::string& command, const std::string& parameter);
     // "SAVEWORKSPACE" with file to all plug-ins. What they save into file
     // from this thread is not written but returned, in the order saved, for

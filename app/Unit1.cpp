@@ -126,8 +126,10 @@ void TForm1::FormCreate() {
     BuildDisplay();
     BuildMenu();
 
+    std::vector<PluginLoadFailure> failures;
     plugins_.FindPlugins(programFolder_ + "plugins/", reinterpret_cast<intptr_t>(static_cast<QWidget*>(this)),
-                         &valueTable_, [this](const std::string& m) { Show(m); });
+                         &valueTable_, [&failures](const PluginLoadFailure& f) { failures.push_back(f); });
+    TellPluginFailures(failures);
     const auto& list = plugins_.Plugins();
     for (size_t i = 0; i < list.size(); ++i) {
         // A plug-in whose Initialize failed gets no commands, so items
@@ -410,6 +412,9 @@ void TForm1::CompleteStartup() {
     Clear1Click();
     const std::string file = CommandLineFile(env_.args);
     if (!file.empty()) PlayFile(file);
+    // A file played above clears the line once analysed; a message of the
+    // start-up stays, and the plug-in files were told on the error output.
+    if (!pluginFailures_.empty() && StatusText().isEmpty()) ShowPluginFailures();
 }
 
 void TForm1::TimerFirstStartTimer() {
@@ -796,6 +801,24 @@ void TForm1::ShowNaming(const std::string& message, const std::string& file) {
     Show(shown.toStdString());
     // The whole path is still there to read under the mouse.
     if (shown != whole) bar->setToolTip(whole);
+}
+
+void TForm1::TellPluginFailures(const std::vector<PluginLoadFailure>& failures) {
+    if (failures.empty()) return;
+    pluginFailures_ = PluginHost::LoadErrorMessage(failures);
+    pluginFailureNames_ = pluginFailures_.substr(std::string(PluginHost::kLoadError).size() + 1);
+    pluginFailureReasons_ = PluginHost::LoadErrorReasons(failures);
+    // Started from a menu, the program has no terminal; from one, this is
+    // where the whole reason can be copied.
+    for (const PluginLoadFailure& f : failures)
+        std::fprintf(stderr, "orvane: %s %s: %s\n", PluginHost::kLoadError, f.file.c_str(), f.reason.c_str());
+    std::fflush(stderr);
+    ShowPluginFailures();
+}
+
+void TForm1::ShowPluginFailures() {
+    ShowNaming(pluginFailures_, pluginFailureNames_);
+    statusBar()->setToolTip(QString::fromStdString(pluginFailures_ + "\n" + pluginFailureReasons_));
 }
 
 QString TForm1::StatusText() const { return statusBar()->currentMessage(); }

@@ -277,6 +277,10 @@ private:
     void TimerStatusTimer();
     // A message too long for the status line shows whole in its tool tip.
     void StatusMessageChanged(const QString& message);
+    // The plug-in files that failed to load: named on the status line, the
+    // loader's reasons in its tool tip, each told on the error output too.
+    void TellPluginFailures(const std::vector<PluginLoadFailure>& failures);
+    void ShowPluginFailures();
     std::string DialogStart(const std::string& start) const;
     void TimerFirstStartTimer();
     void AppMinimize();
@@ -433,6 +437,8 @@ private:
     std::unique_ptr<ITimer> timerStatus_;
     bool autoHint_ = true;
     bool priorityRefusalTold_ = false;
+    // Shown again at the end of the start-up when something there cleared it.
+    std::string pluginFailures_, pluginFailureNames_, pluginFailureReasons_;
 
     // The source number is part of the source settings.
     SourceSettings source_;

@@ -32,8 +32,12 @@ FilePath PathOfUrl(const QUrl& url) {
     // The encoded form keeps every byte that is no part of UTF-8 as its
     // "%XX"; the decoded forms put U+FFFD in its place.
     FilePath path = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString();
+    // The system would open the name cut at the NUL: another file.
+    if (path.find('\0') != FilePath::npos) return {};
+    // No host and "localhost" both name this machine (RFC 8089).
     const QString host = url.host();
-    if (!host.isEmpty()) path = "//" + PathOfText(host) + path;
+    if (!host.isEmpty() && host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) != 0)
+        path = "//" + PathOfText(host) + path;
     return path;
 }
 

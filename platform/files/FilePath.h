@@ -37,7 +37,9 @@ FilePath PathOfText(const QString& text);
 FilePath PathOfBox(const QString& boxText, const FilePath& shown);
 
 // The path of a "file:" URL: the percent-decoded bytes of its path, with
-// "//host" before it when it names a host. Empty for any other URL.
+// "//host" before it when it names a host other than this machine (no host,
+// or "localhost" in any case). Empty for any other URL, and when the path
+// holds a NUL, which no file's name does.
 FilePath PathOfUrl(const QUrl& url);
 // The "file:" URL of a path: every byte a URL cannot carry as it stands is
 // percent-encoded, so a path of any bytes comes back whole from PathOfUrl.

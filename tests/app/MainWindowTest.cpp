@@ -257,6 +257,21 @@ TEST_F(MainWindowTest, EveryFixedStatusMessageFitsTheLine) {
     }
 }
 
+// A user who meets a message looks it up in the manual's table of messages.
+TEST(StatusMessages, TheManualsTableListsEveryFixedOne) {
+    const std::string manual = ReadFileBytes(ORVANE_MANUAL_MD);
+    const size_t table = manual.find("### Messages on the status line");
+    ASSERT_NE(table, std::string::npos);
+    const std::string rows = manual.substr(table);
+    AssociationResult unwritten;
+    unwritten.written = false;
+    const std::string messages[] = {
+        unwritten.Message(),       Recorder::kWriteError,  Recorder::kNothingToRecord, Recorder::kSourceNotConnected,
+        WorkspaceManager::kCannotWrite, PluginHost::kLoadError, TForm1::kPriorityRefused,
+    };
+    for (const std::string& m : messages) EXPECT_NE(rows.find("\n| " + m), std::string::npos) << m;
+}
+
 TEST_F(MainWindowTest, MenuTableAndFrequencyList) {
     TForm1& main = Start();
     struct Item {
@@ -344,7 +359,9 @@ TEST_F(MainWindowTest, APluginWhoseInitializeFailedGetsNoMenuItems) {
     RecordingPlugins::FailInitialize() = true;
     TForm1& main = Start();
     RecordingPlugins::FailInitialize() = false;
-    EXPECT_EQ(main.StatusText().toStdString(), PluginHost::kLoadError);
+    EXPECT_TRUE(main.StatusText().startsWith(PluginHost::kLoadError)) << main.StatusText().toStdString();
+    EXPECT_EQ(main.statusBar()->toolTip().toStdString(),
+              std::string(PluginHost::kLoadError) + " recorder.so\nrecorder.so: cannot initialise");
     ASSERT_EQ(main.Plugins().Plugins().size(), 2u);
     EXPECT_FALSE(main.Plugins().Plugins()[0].initialised);
     EXPECT_TRUE(main.findChild<QMenu*>("Plugins1")->actions().isEmpty());

@@ -659,6 +659,30 @@ TEST_F(RecordingTest, DroppedFilesPlayWhateverTheBytesOfTheirNames) {
     }
 }
 
+// A file manager may name this machine in the URL; a NUL in the URL's path
+// names no file, though the system would open the name cut at it.
+TEST_F(RecordingTest, ADroppedUrlOfLocalhostPlaysAndOneWithANulNamesNoFile) {
+    const std::string path = WriteText("a b.orv", Mixed(0xC201, 5));
+    const QByteArray encoded = QByteArray::fromStdString(path).toPercentEncoding("/");
+    for (const QByteArray host : {"localhost", "LocalHost"}) {
+        SCOPED_TRACE(host.toStdString());
+        QMimeData mime;
+        mime.setData("text/uri-list", "file://" + host + encoded + "\r\n");
+        EXPECT_TRUE(Drop(mime));
+        EXPECT_TRUE(main().Playing());
+        EXPECT_EQ(main().Player().PlayedName(), path);
+        EXPECT_FALSE(main().StatusText().startsWith("Playback error")) << main().StatusText().toStdString();
+    }
+
+    const std::string cut = WriteText("a", Mixed(0xC201, 5));
+    QMimeData mime;
+    mime.setData("text/uri-list", "file://" + QByteArray::fromStdString(cut).toPercentEncoding("/") + "%00b.orv\r\n");
+    EXPECT_TRUE(Drop(mime));
+    EXPECT_FALSE(main().Playing());
+    EXPECT_NE(main().Player().PlayedName(), cut);
+    EXPECT_EQ(main().StatusText().toStdString(), "Playback error: Unable to open the file");
+}
+
 // The default name may lie in a folder named in Windows-1252: the recording
 // is written there, its name the template's bytes with the fields filled in,
 // and the label shows that name as text.

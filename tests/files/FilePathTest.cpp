@@ -68,6 +68,14 @@ TEST(FilePath, AFileUrlGivesThePathsBytes) {
         {"file:///tmp/a%20b%25c.orv", "/tmp/a b%c.orv"},
         {"file:///tmp/%23%3F%20", "/tmp/#? "},
         {"file://server/share/D%FC", "//server/share/" + std::string("D\xFC")},
+        // This machine by name, in any case; a name that only begins so is another.
+        {"file://localhost/tmp/a%20b", "/tmp/a b"},
+        {"file://LocalHost/tmp/D%FC", "/tmp/" + std::string("D\xFC")},
+        {"file://localhost.example/tmp/a", "//localhost.example/tmp/a"},
+        {"file:/tmp/a%20b", "/tmp/a b"},
+        // A NUL would cut the name short at the system's call: no file.
+        {"file:///tmp/a%00b", ""},
+        {"file://localhost/tmp/%00", ""},
         {"https://example.org/x.orv", ""},
         {"stream:host:23", ""},
     };

@@ -15,10 +15,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzz::Check(text == "No information.", "no header, no information");
         return 0;
     }
-    fuzz::Check(text.compare(0, name.size() + 1, name + "\n") == 0, "the file name comes first");
+    // The name as File Information shows it: its bytes through the text rule.
+    const std::string shown = utf8::FromFileBytes(name);
+    fuzz::Check(text.compare(0, shown.size() + 1, shown + "\n") == 0, "the shown file name comes first");
     // Every field line came out of the header, so the text never outgrows it much.
-    fuzz::Check(text.size() <= name.size() + 1 + 2 * utf8::FromFileBytes(header).size(),
+    fuzz::Check(text.size() <= shown.size() + 1 + 2 * utf8::FromFileBytes(header).size(),
                 "fields come from the header");
-    fuzz::Check(utf8::IsValid(text.substr(name.size() + 1)), "the fields are text");
+    fuzz::Check(utf8::IsValid(text), "the message is text");
     return 0;
 }

@@ -75,10 +75,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (total <= 1)
         for (const std::string& e : index) fuzz::Check(e.empty(), "no index below two groups");
     else
-        for (const std::string& e : index) fuzz::Check(!e.empty(), "every position holds a line");
+        for (size_t p = 0; p < index.size(); ++p) {
+            // What was appended may have made the counted last line, written
+            // without its line end yet, into no group: the last position
+            // then names none (checked below), and the seeking bar says its
+            // group number.
+            if (grows && p + 1 == index.size()) continue;
+            fuzz::Check(!index[p].empty(), "every position holds a line");
+        }
+    const bool lastNamesNone = total > 1 && index.back().empty();
     // Play it to its end: one tick per line at most, plus the one that finds the end.
     for (size_t ticks = 0; player.Playing() && ticks <= file.size() + 2; ++ticks) player.TimerPlaybackTimer();
     fuzz::Check(!player.Playing(), "playback ends at the end of the file");
     if (!grows) fuzz::Check(host.groups <= static_cast<size_t>(total), "no more groups played than counted");
+    if (lastNamesNone)
+        fuzz::Check(host.groups < static_cast<size_t>(total), "the last position names a group the file still has");
     return 0;
 }

@@ -150,6 +150,16 @@ TEST(ManualPdf, EveryQuotedTextStandsInThePdfAsWritten) {
     }
 }
 
+// Two programs open on one workspace each write every value they hold: the
+// manual promises no more than that.
+TEST(ManualPdf, TwoProgramsOnOneWorkspaceAreToldAsTheySave) {
+    const PdfText pdf(ReadAll(QDir(qEnvironmentVariable("ORVANE_PROGRAM_DIR")).filePath("orvane.pdf")));
+    ASSERT_EQ(pdf.error().toStdString(), "");
+    const QString text = Flat(pdf);
+    EXPECT_FALSE(text.contains("or a second Orvane"));
+    EXPECT_TRUE(text.contains("each writes every value it holds: the last one to save sets them all"));
+}
+
 // Every chapter of the manual, in this order, as text a reader can search and
 // copy, on A4 pages, without Markdown marks left in it.
 TEST(ManualPdf, ChaptersAreTextInTheirOrder) {

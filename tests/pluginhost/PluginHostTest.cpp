@@ -1,4 +1,5 @@
 #include "PluginHost.h"
+#include "TestFiles.h"
 #include "TestPluginState.h"
 #include "ValueTable.h"
 
@@ -12,6 +13,8 @@
 #include <vector>
 
 using namespace orvane;
+using orvane::test::ReadFileBytes;
+using orvane::test::WriteFileBytes;
 namespace fs = std::filesystem;
 
 namespace {
@@ -33,8 +36,8 @@ protected:
         return folder;
     }
     void Load(const std::string& folder) {
-        messages.clear();
-        host.FindPlugins(folder, 0x1234, &table, [this](const std::string& m) { messages.push_back(m); });
+        failures.clear();
+        host.FindPlugins(folder, 0x1234, &table, [this](const PluginLoadFailure& f) { failures.push_back(f); });
     }
     TestPluginState& State(size_t index) {
         auto fn = reinterpret_cast<TestPluginState* (*)()>(dlsym(host.Plugins().at(index).module, "TestState"));
@@ -50,8 +53,18 @@ protected:
     QTemporaryDir dir;
     TValueTable table{};
     PluginHost host;
-    std::vector<std::string> messages;
+    std::vector<PluginLoadFailure> failures;
 };
+
+// What the system's loader says of a file it cannot load.
+std::string LoaderSays(const std::string& path) {
+    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (module) {
+        dlclose(module);
+        return "loaded";
+    }
+    return dlerror();
+}
 
 TRDSGroupRec Group(int32_t a) {
     TRDSGroupRec g{};
@@ -75,7 +88,9 @@ TEST_F(PluginHostTest, NamesOrderAndTheLibrariesThatAreNeverLoaded) {
     // any case; the broken file gives the message and the next one loads.
     EXPECT_EQ(Names(), (std::vector<std::string>{"Group Analyzer", "Group Analyzer (2)", "Test", "zz"}));
     EXPECT_EQ(host.Plugins()[0].fileName, "A_first.so");
-    EXPECT_EQ(messages, std::vector<std::string>{PluginHost::kLoadError});
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].file, "broken.so");
+    EXPECT_EQ(failures[0].reason, LoaderSays(dir.path().toStdString() + "/plugins/broken.so"));
     EXPECT_EQ(host.State(), "justcreated");
     for (size_t i = 0; i < host.Plugins().size(); ++i) {
         EXPECT_TRUE(host.Plugins()[i].initialised);
@@ -85,6 +100,33 @@ TEST_F(PluginHostTest, NamesOrderAndTheLibrariesThatAreNeverLoaded) {
     }
     EXPECT_EQ(host.FindPlugin("Group &Analyzer (2)"), 1);
     EXPECT_EQ(host.FindPlugin("nothing"), -1);
+}
+
+// The status line names each file that failed, as text; its tool tip says why.
+TEST(PluginLoadErrors, NameEachFileAndItsReason) {
+    const std::vector<PluginLoadFailure> failures = {{"empty.so", "/p/empty.so: file too short"},
+                                                     {"D\xFC.so", "/p/D\xFC.so: invalid ELF header"}};
+    EXPECT_EQ(PluginHost::LoadErrorMessage({failures[0]}), std::string(PluginHost::kLoadError) + " empty.so");
+    EXPECT_EQ(PluginHost::LoadErrorMessage(failures), std::string(PluginHost::kLoadError) + " empty.so, D\xC3\xBC.so");
+    EXPECT_EQ(PluginHost::LoadErrorReasons(failures),
+              "empty.so: /p/empty.so: file too short\nD\xC3\xBC.so: /p/D\xC3\xBC.so: invalid ELF header");
+}
+
+// A library cut short, as a copy that stopped leaves it: the system's loader
+// would map it past the file's end and fault. Cut inside its headers, the
+// loader refuses it itself.
+TEST_F(PluginHostTest, ALibraryCutShortIsRefusedAndTheNextLoads) {
+    const std::string folder = Folder({{"Test", "whole.so"}});
+    const std::string library = ReadFileBytes(folder + "whole.so");
+    for (const size_t size : {size_t(40), size_t(1000), size_t(3000)}) {
+        SCOPED_TRACE(size);
+        WriteFileBytes(folder + "cut.so", library.substr(0, size));
+        Load(folder);
+        ASSERT_EQ(Names(), std::vector<std::string>{"whole"});
+        ASSERT_EQ(failures.size(), 1u);
+        EXPECT_EQ(failures[0].file, "cut.so");
+        EXPECT_NE(failures[0].reason.find(folder + "cut.so: "), std::string::npos) << failures[0].reason;
+    }
 }
 
 TEST_F(PluginHostTest, NumbersStopAt32) {
@@ -105,7 +147,9 @@ TEST_F(PluginHostTest, CommandsAndGroupsReachOnlyWhatCanTakeThem) {
     ASSERT_EQ(host.Plugins().size(), 3u);
     EXPECT_FALSE(host.Plugins()[1].hasCommand);
     EXPECT_FALSE(host.Plugins()[2].initialised);
-    EXPECT_EQ(messages, std::vector<std::string>{PluginHost::kLoadError});
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].file, "c.so");
+    EXPECT_EQ(failures[0].reason, "cannot initialise");
 
     host.SendCommandToAll("TUNE", "098500");
     host.SendGroupToAll(Group(0x1234));
