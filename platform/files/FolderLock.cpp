@@ -45,7 +45,8 @@ std::string KeyOf(const FilePath& folder) {
 }
 
 // The process that holds the flock on the folder open as fd, 0 when none is
-// known. /proc/locks names the process that took each flock.
+// known. /proc/locks names the process that took each flock; it is read a
+// page at a time, so a line may be missed while other locks come and go.
 long HolderOf(int fd) {
     struct stat st {};
     if (::fstat(fd, &st) != 0) return 0;
@@ -130,11 +131,14 @@ int LockFolder(const FilePath& folder, bool quiet, bool& heldOff) {
         }
         const long now = HolderOf(fd);
         if (now == ::getpid()) continue; // a library's own copy of this code
+        if (Clock::now() >= cap) break;
+        // Unknown (a line missed, no /proc): waited for up to the cap only.
+        if (now == 0) continue;
         if (now != holder) {
             holder = now;
             if (!quiet) deadline = Clock::now() + FolderLock::kOtherProcessWait;
         }
-        if (Clock::now() >= std::min(deadline, cap)) break;
+        if (Clock::now() >= deadline) break;
     }
     waiter->abandoned = true;
     heldOff = false;

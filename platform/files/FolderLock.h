@@ -10,7 +10,8 @@
 // - One other process that holds the folder is waited for at most
 //   kOtherProcessWait: it may be stopped, or any user who may read the folder
 //   may hold it. Writers that hand the folder on to each other are waited
-//   for while they do, up to kLongestWait in all. Then the lock is taken
+//   for while they do, up to kLongestWait in all, and so is a holder that
+//   cannot be told (no /proc). Then the lock is taken
 //   without them, and the identity check of WholeFile still leaves a file
 //   that another process replaced meanwhile. After such a wait the folder is
 //   not waited for again for kQuietAfterWait, so a save of several files
@@ -27,7 +28,7 @@ namespace orvane::files {
 class FolderLock {
 public:
     static constexpr std::chrono::milliseconds kOtherProcessWait{1500};
-    static constexpr std::chrono::seconds kLongestWait{5};
+    static constexpr std::chrono::seconds kLongestWait{3};
     static constexpr std::chrono::seconds kQuietAfterWait{10};
 
     // Locks the folder that holds path once links are followed.

@@ -57,16 +57,6 @@ private:
     int saved_ = -1;
 };
 
-// What the system's loader says of a file it cannot load.
-std::string LoaderSays(const std::string& path) {
-    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (module) {
-        dlclose(module);
-        return "loaded";
-    }
-    return dlerror();
-}
-
 } // namespace
 
 // Files in plugins/ that are no library: an empty one, noise and a cut-off

@@ -17,6 +17,8 @@ using orvane::test::ReadFileBytes;
 using orvane::test::WriteFileBytes;
 namespace fs = std::filesystem;
 
+using orvane::test::LoaderSays;
+
 namespace {
 
 class PluginHostTest : public ::testing::Test {
@@ -55,16 +57,6 @@ protected:
     PluginHost host;
     std::vector<PluginLoadFailure> failures;
 };
-
-// What the system's loader says of a file it cannot load.
-std::string LoaderSays(const std::string& path) {
-    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (module) {
-        dlclose(module);
-        return "loaded";
-    }
-    return dlerror();
-}
 
 TRDSGroupRec Group(int32_t a) {
     TRDSGroupRec g{};

@@ -7,23 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <dlfcn.h>
 
 using namespace orvane::test;
 
 namespace {
 
 class BrokenPlugins : public ProgramOnDisplay<> {};
-
-// What the system's loader says of a file it cannot load.
-std::string LoaderSays(const std::string& path) {
-    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (module) {
-        dlclose(module);
-        return "loaded";
-    }
-    return dlerror();
-}
 
 TEST_F(BrokenPlugins, StartAndTheErrorOutputNamesEachWithItsReason) {
     const QString folder = home.filePath("opt/orvane/");

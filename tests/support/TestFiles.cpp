@@ -1,5 +1,7 @@
 #include "TestFiles.h"
 
+#include <dlfcn.h>
+
 #include "GroupLineParser.h"
 
 #include <algorithm>
@@ -66,6 +68,15 @@ std::vector<std::string> NamesWithReplacementCharacter(const std::string& folder
     for (std::filesystem::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
         if (it->path().filename().string().find(kReplacement) != std::string::npos) found.push_back(it->path());
     return found;
+}
+
+std::string LoaderSays(const std::string& path) {
+    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (module) {
+        dlclose(module);
+        return "loaded";
+    }
+    return dlerror();
 }
 
 } // namespace orvane::test

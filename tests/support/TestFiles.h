@@ -33,4 +33,8 @@ public:
 // name that is not UTF-8 went through text and came back as another name.
 std::vector<std::string> NamesWithReplacementCharacter(const std::string& folder);
 
+// What the system's loader says of a file it cannot load ("loaded" when it
+// can): the words a refused plug-in must be named with.
+std::string LoaderSays(const std::string& path);
+
 } // namespace orvane::test
