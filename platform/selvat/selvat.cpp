@@ -63,6 +63,16 @@ SaveBatch* BatchOf(const char* file) {
     return it == batches.end() ? nullptr : &it->second;
 }
 
+// Ends one level of the calling thread's batch for file; the values it held
+// once the outermost level ends, else none.
+std::vector<PendingValue> CloseBatch(const char* file) {
+    const auto it = batches.find(file);
+    if (it == batches.end() || --it->second.depth > 0) return {};
+    std::vector<PendingValue> values = std::move(it->second.values);
+    batches.erase(it);
+    return values;
+}
+
 // Applies the held values in order. One the file cannot carry is refused
 // alone, as it is when saved at once. False when none was taken.
 bool Apply(TIniFile& ini, const std::vector<PendingValue>& values) {
@@ -145,10 +155,7 @@ void BeginSaveBatch(const char* file) {
 void EndSaveBatch(const char* file) {
     if (!file) return;
     try {
-        const auto it = batches.find(file);
-        if (it == batches.end() || --it->second.depth > 0) return;
-        const std::vector<PendingValue> values = std::move(it->second.values);
-        batches.erase(it);
+        const std::vector<PendingValue> values = CloseBatch(file);
         if (values.empty()) return;
         // Read here, not when the batch began: the one write lands on the file
         // as it is now. A file that became other data while the values were
@@ -165,11 +172,7 @@ void EndSaveBatch(const char* file) {
 void TakeSaveBatch(const char* file, TSaveBatchValueProc take, void* context) {
     if (!file || !take) return;
     try {
-        const auto it = batches.find(file);
-        if (it == batches.end() || --it->second.depth > 0) return;
-        const std::vector<PendingValue> values = std::move(it->second.values);
-        batches.erase(it);
-        for (const PendingValue& v : values) take(context, v.section.c_str(), v.key.c_str(), v.value.c_str());
+        for (const PendingValue& v : CloseBatch(file)) take(context, v.section.c_str(), v.key.c_str(), v.value.c_str());
     } catch (...) {
         // Nothing may cross the C boundary; what was not handed is dropped.
     }
