@@ -298,6 +298,13 @@ std::vector<WorkspaceValue> PluginHost::SaveWorkspaceToAll(const std::string& fi
     return held.Take();
 }
 
+void PluginHost::WriteKeptSaves(const std::string& file) {
+    if (file.empty()) return;
+    // An empty batch: its end writes what the library kept for the file.
+    BeginSaveBatch(file.c_str());
+    EndSaveBatch(file.c_str());
+}
+
 void PluginHost::SendGroupToAll(const TRDSGroupRec& group) {
     for (size_t i = 0; i < plugins_.size(); ++i) {
         const TPlugins& p = plugins_[i];

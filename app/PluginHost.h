@@ -82,6 +82,10 @@ public:
     // without calling a plug-in in between. When a plug-in throws, the
     // library writes what was held and the exception goes on.
     std::vector<WorkspaceValue> SaveWorkspaceToAll(const std::string& file);
+    // Writes the plug-ins' values for file that the data-exchange library
+    // kept from saves it could not write, for a close that does not save
+    // the workspace.
+    void WriteKeptSaves(const std::string& file);
     void SendGroupToAll(const TRDSGroupRec& group);
     // Relays the value table's "COMMAND" to all plug-ins.
     void RelayCommand(TValueTable& table);

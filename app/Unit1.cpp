@@ -6,6 +6,7 @@
 #include "FileInformation.h"
 #include "FileName.h"
 #include "FilePath.h"
+#include "GuiCall.h"
 #include "OrvaneApp.h"
 #include "about.h"
 #include "dd.h"
@@ -103,7 +104,22 @@ TForm1::TForm1(AppEnv& env, AppForms& forms)
     FormCreate();
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() { SetSaveFailureProc(nullptr, nullptr); }
+
+void TForm1::PluginSaveFailed(void* context, const char* file, int32_t error, const char* reason) {
+    try {
+        auto* form = static_cast<TForm1*>(context);
+        const auto tell = [form, f = std::string(file ? file : ""), error, r = std::string(reason ? reason : "")] {
+            if (form->settings_) form->settings_->CannotWriteFile(f, error, r);
+        };
+        if (GuiCall::OnGuiThread())
+            tell();
+        else
+            QMetaObject::invokeMethod(form, tell, Qt::QueuedConnection);
+    } catch (...) {
+        // Nothing may cross back into the library.
+    }
+}
 
 void TForm1::FormCreate() {
     // Decoder constants are fixed in GroupDecoder; only the resync text is state.
@@ -117,6 +133,9 @@ void TForm1::FormCreate() {
     documentsFolder_ = GetDocumentsFolder(env_.programPath);
     ISettingsHost& host = *this;
     settings_ = std::make_unique<WorkspaceManager>(host, dataFolder_, documentsFolder_, programFolder_, env_.args);
+    // A plug-in's value that could not be saved is kept by the library and
+    // told here.
+    SetSaveFailureProc(&TForm1::PluginSaveFailed, this);
     dialogState_ = Workspace::Defaults(documentsFolder_, programFolder_);
     // Serial ports named "COMn" may be linked there.
     ScSetUserDataFolder(dataFolder_);
@@ -423,16 +442,12 @@ void TForm1::TimerFirstStartTimer() {
         SelectRDSInput1Click();
 }
 
-namespace {
-
-void TellErrorOutput(const std::string& text) {
+void TForm1::TellErrorOutput(const std::string& text) {
     // The terminal may be gone (a hang-up): the write fails, and SIGPIPE is
     // ignored.
     std::fprintf(stderr, "orvane: %s\n", text.c_str());
     std::fflush(stderr);
 }
-
-} // namespace
 
 bool TForm1::FormClose() {
     if (closed_) return true;
@@ -441,14 +456,17 @@ bool TForm1::FormClose() {
     if (player_.Playing()) player_.StopPlayingFile();
     reports_.ChkReport();
     settings_->TakeWriteFailures();
-    if (options_->SaveWorkspaceOnExit()) SaveWorkspace1Click();
-    else SaveConfig();
+    if (options_->SaveWorkspaceOnExit()) {
+        SaveWorkspace1Click();
+    } else {
+        SaveConfig();
+        plugins_.WriteKeptSaves(WorkspaceFile());
+    }
     // A full disk or a folder gone loses the changes unless the user may
-    // mend it first; write protection stays on the status line.
+    // mend it first; write protection stays on the status line. Each was
+    // told on the error output already.
     if (const std::string failed = settings_->TakeWriteFailures(); !failed.empty()) {
-        if (unattended_) {
-            TellErrorOutput(failed);
-        } else {
+        if (!unattended_) {
             askingAbout_ = failed;
             const bool close = env_.modal->Question(this, failed + "\n\n" + kNotSavedQuestion, kCloseWithoutSaving,
                                                     kKeepOpen);

@@ -309,6 +309,9 @@ private:
     void SetWorkspaceControls(const WorkspaceState& state) override;
     std::vector<std::string> AudioDevices() const override;
     void WindowAndScreenArea(QSize& frame, QRect& area) const override;
+    void TellErrorOutput(const std::string& text) override;
+    // The data-exchange library's word of a plug-in's value it could not save.
+    static void PluginSaveFailed(void* context, const char* file, int32_t error, const char* reason);
     void ApplyPriorityAndOnTop(bool highPriority, bool onTop);
 
     // Steps owned by parts of the program that are not here yet.

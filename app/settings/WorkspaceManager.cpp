@@ -2,22 +2,30 @@
 
 #include "FilePath.h"
 #include "FitInArea.h"
+#include "InPlace.h"
 #include "IniFile.h"
+#include "Leftovers.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <set>
 #include <utility>
 
 namespace orvane {
 
 namespace {
 
-// The system's cause of a failed save, 0 when it gave none.
-int ErrorOf(const std::exception& e) {
-    if (const auto* ini = dynamic_cast<const EIniFileError*>(&e)) return ini->Error();
-    if (const auto* file = dynamic_cast<const files::EFileWrite*>(&e)) return file->Error();
-    return 0;
+// The cause of a failed save: the errno of the system call that failed (0
+// when none did) and the words a user is told.
+struct Cause {
+    int error = 0;
+    std::string reason;
+};
+Cause CauseOf(const std::exception& e) {
+    if (const auto* ini = dynamic_cast<const EIniFileError*>(&e)) return {ini->Error(), ini->Reason()};
+    if (const auto* file = dynamic_cast<const files::EFileError*>(&e)) return {file->Error(), file->Reason()};
+    return {0, e.what()};
 }
 
 } // namespace
@@ -29,6 +37,9 @@ WorkspaceManager::WorkspaceManager(ISettingsHost& host, std::string dataFolder, 
       args_(std::move(args)), workspaceFile_(dataFolder_ + "default.owk") {}
 
 ConfigSettings WorkspaceManager::LoadConfig() {
+    // A file written in place whose folder takes no journal keeps it here.
+    const std::string journals = files::FolderOf(dataFolder_ + "orvane.ini");
+    files::SetJournalFolder(journals);
     const std::string fallback = dataFolder_ + "default.owk";
     ConfigSettings s = settings_.Load(fallback);
     const std::string picked = SettingsFile::WorkspaceSwitch(args_, dataFolder_, s.workspaceFile);
@@ -40,10 +51,15 @@ ConfigSettings WorkspaceManager::LoadConfig() {
         refused.push_back(file);
     }
     s.workspaceFile = workspaceFile_;
-    // What a save killed in an earlier run left beside the files goes now,
-    // not at their next save, which may be far off.
-    files::RemoveLeftovers(settings_.Path());
-    if (!workspaceFile_.empty()) files::RemoveLeftovers(workspaceFile_);
+    // What a save killed in an earlier run left beside the files is put
+    // right now, not at their next save, which may be far off.
+    std::set<std::string> folders{journals};
+    for (const std::string& file : {settings_.Path(), workspaceFile_}) {
+        if (file.empty()) continue;
+        files::RemoveLeftovers(file);
+        folders.insert(files::FolderOf(files::ResolveLinks(file)));
+    }
+    for (const std::string& folder : folders) files::RecoverJournalsIn(folder);
     host_.SetConfigControls(s);
     return s;
 }
@@ -72,7 +88,8 @@ bool WorkspaceManager::SaveConfig() {
         settings_.Save(s);
         return true;
     } catch (const std::exception& e) {
-        CannotWriteFile(settings_.Path(), ErrorOf(e));
+        const Cause cause = CauseOf(e);
+        CannotWriteFile(settings_.Path(), cause.error, cause.reason);
         return false;
     }
 }
@@ -103,15 +120,29 @@ WorkspaceState WorkspaceManager::LoadWorkspace() {
 }
 
 bool WorkspaceManager::SaveWorkspace(const std::vector<WorkspaceValue>& pluginValues) {
+    // Kept for the file they were saved for; another workspace gets the
+    // plug-ins' values of its own.
+    std::vector<WorkspaceValue> values;
+    if (unsavedFile_ == workspaceFile_) values = std::move(unsavedValues_);
+    unsavedValues_.clear();
+    values.insert(values.end(), pluginValues.begin(), pluginValues.end());
+    const auto keep = [&] {
+        unsavedFile_ = workspaceFile_;
+        unsavedValues_ = std::move(values);
+    };
     try {
-        Workspace::Write(workspaceFile_, host_.WorkspaceControls(), sourceOverride_, host_.AudioDevices(),
-                         pluginValues);
+        Workspace::Write(workspaceFile_, host_.WorkspaceControls(), sourceOverride_, host_.AudioDevices(), values);
         return true;
     } catch (const EWorkspaceHoldsOtherData&) {
-        host_.ShowNaming(NoLongerAWorkspace(workspaceFile_), files::ShownPathText(workspaceFile_));
+        keep();
+        const std::string text = NoLongerAWorkspace(workspaceFile_);
+        host_.ShowNaming(text, files::ShownPathText(workspaceFile_));
+        host_.TellErrorOutput(text);
         return false;
     } catch (const std::exception& e) {
-        CannotWriteFile(workspaceFile_, ErrorOf(e));
+        keep();
+        const Cause cause = CauseOf(e);
+        CannotWriteFile(workspaceFile_, cause.error, cause.reason);
         return false;
     }
 }
@@ -121,15 +152,20 @@ std::string WorkspaceManager::Caption() const {
     return "Orvane - " + files::ShownPathText(files::NameOf(workspaceFile_));
 }
 
-std::string WorkspaceManager::CannotWriteText(const std::string& file, int error) {
-    // The user can lift write protection; a full disk or a folder gone is
-    // something else to mend, and the file and the reason say what.
-    if (error == 0 || error == EACCES || error == EPERM || error == EROFS) return kCannotWrite;
-    return "Can't write to the file \"" + files::ShownPathText(file) + "\": " + std::strerror(error);
+std::string WorkspaceManager::CannotWriteText(const std::string& file, int error, const std::string& reason) {
+    // The user can lift write protection; a full disk, a read-only file
+    // system or a folder gone is something else to mend, and the file and
+    // the reason say what.
+    if (error == EACCES || error == EPERM) return kCannotWrite;
+    const std::string why = !reason.empty() ? reason : error != 0 ? files::SystemWords(error) : std::string();
+    const std::string text = "Can't write to the file \"" + files::ShownPathText(file) + "\"";
+    return why.empty() ? text + "." : text + ": " + why;
 }
 
-void WorkspaceManager::CannotWriteFile(const std::string& file, int error) {
-    const std::string text = CannotWriteText(file, error);
+void WorkspaceManager::CannotWriteFile(const std::string& file, int error, const std::string& reason) {
+    const std::string text = CannotWriteText(file, error, reason);
+    // Told there too, naming the file: the status line names only one.
+    host_.TellErrorOutput(text == kCannotWrite ? CannotWriteText(file, 0, files::SystemWords(error)) : text);
     if (text == kCannotWrite) return host_.Show(text);
     host_.ShowNaming(text, files::ShownPathText(file));
     writeFailures_ += (writeFailures_.empty() ? "" : "\n") + text;

@@ -33,6 +33,8 @@ public:
     // would not fit, the name is shortened in its middle.
     virtual void ShowNaming(const std::string& message, const std::string& /*file*/) { Show(message); }
     virtual void Message(const std::string& text) = 0; // message box
+    // Standard error, for a failure nobody may be looking at the window for.
+    virtual void TellErrorOutput(const std::string& text) = 0;
 };
 
 class WorkspaceManager {
@@ -65,17 +67,19 @@ public:
     // Reads the workspace into the controls: the window kept on the screen,
     // the "-C:SOC:" switch applied the first time only. Returns what it set.
     WorkspaceState LoadWorkspace();
-    // The plug-ins' values go in the same write, after the host's.
+    // The plug-ins' values go in the same write, after the host's; those a
+    // save could not write are kept and go with the next save of that file.
     bool SaveWorkspace(const std::vector<WorkspaceValue>& pluginValues = {});
     // "Orvane - " and the workspace's file name as text, or "Orvane" without
     // one.
     std::string Caption() const;
 
-    // Says on the status line that `file` was not written: in the words of
-    // write protection when that is the cause (EACCES, EPERM, EROFS, or no
-    // cause known), else naming the file and the system's reason.
-    void CannotWriteFile(const std::string& file, int error);
-    static std::string CannotWriteText(const std::string& file, int error);
+    // Says on the status line and on standard error that `file` was not
+    // written: in the words of write protection when that is the cause
+    // (EACCES, EPERM), else naming the file and the cause: reason, or the
+    // system's words for error when reason is empty.
+    void CannotWriteFile(const std::string& file, int error, const std::string& reason = {});
+    static std::string CannotWriteText(const std::string& file, int error, const std::string& reason = {});
     // What the saves since the last call could not write for a cause other
     // than write protection, one line a file; empty when they all could.
     std::string TakeWriteFailures();
@@ -89,6 +93,9 @@ private:
     bool sourceSwitchDone_ = false;
     bool sourceOverride_ = false;
     std::string writeFailures_;
+    // The plug-ins' values that the last save of a workspace could not write.
+    std::string unsavedFile_;
+    std::vector<WorkspaceValue> unsavedValues_;
 };
 
 } // namespace orvane

@@ -3,18 +3,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
-#include <cstdio>
-#include <fstream>
 #include <map>
-#include <memory>
 #include <mutex>
-#include <sstream>
 #include <thread>
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace orvane::files {
@@ -28,9 +23,17 @@ struct Holder {
     int depth = 0;
     int fd = -1;
     bool heldOff = true;
-    Clock::time_point gaveUpAt{};
     bool gaveUp = false;
+    Clock::time_point gaveUpAt{};
+    // Threads of this process that hand the folder on to each other without
+    // a pause would keep another process, which only tries now and then,
+    // out of it for good.
+    Clock::time_point burstStart{}, releasedAt{};
 };
+
+constexpr auto kLongestBurst = std::chrono::milliseconds(100);
+constexpr auto kBurstGap = std::chrono::milliseconds(2);
+constexpr auto kRoomForOthers = std::chrono::milliseconds(10);
 
 std::mutex registryMutex;
 std::condition_variable released;
@@ -44,105 +47,27 @@ std::string KeyOf(const FilePath& folder) {
     return "path:" + folder;
 }
 
-// The process that holds the flock on the folder open as fd, 0 when none is
-// known. /proc/locks names the process that took each flock; it is read a
-// page at a time, so a line may be missed while other locks come and go.
-long HolderOf(int fd) {
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) return 0;
-    std::ifstream locks("/proc/locks");
-    std::string line;
-    while (std::getline(locks, line)) {
-        // "1: FLOCK  ADVISORY  WRITE 1234 08:01:5678 0 EOF"; waiters have "->".
-        std::istringstream in(line);
-        std::string id, type, mode, access, where;
-        long pid = 0;
-        if (!(in >> id >> type >> mode >> access >> pid >> where) || type != "FLOCK") continue;
-        unsigned major = 0, minor = 0;
-        unsigned long long inode = 0;
-        if (std::sscanf(where.c_str(), "%x:%x:%llu", &major, &minor, &inode) != 3) continue;
-        if (inode == st.st_ino && makedev(major, minor) == st.st_dev) return pid;
-    }
-    return 0;
-}
-
-// A blocking flock, in a thread of its own: the kernel hands a released lock
-// to its waiters, where a caller that only tried now and then would lose it
-// to them, but a flock cannot be given a time limit. A waiter given up on
-// lets the lock go as soon as it gets it.
-struct Waiter {
-    std::mutex mutex;
-    std::condition_variable done;
-    bool got = false, abandoned = false;
-};
-
-bool StartWaiter(int fd, const std::shared_ptr<Waiter>& waiter) {
-    // Its own descriptor of the same open folder: the lock it takes is ours.
-    const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    if (own < 0) return false;
-    try {
-        std::thread([own, waiter] {
-            int rc;
-            do {
-                rc = ::flock(own, LOCK_EX);
-            } while (rc != 0 && errno == EINTR);
-            std::lock_guard lock(waiter->mutex);
-            if (waiter->abandoned) ::flock(own, LOCK_UN);
-            waiter->got = true;
-            ::close(own);
-            waiter->done.notify_all();
-        }).detach();
-        return true;
-    } catch (...) {
-        ::close(own);
-        return false;
-    }
-}
-
-// The folder's flock, waited for as the header says; fd -1 where it cannot
-// be opened.
+// The folder's flock, waited for as the header says: the descriptor that
+// holds it, or -1 where it cannot be had (heldOff false when another
+// process holds it).
 int LockFolder(const FilePath& folder, bool quiet, bool& heldOff) {
     heldOff = true;
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return -1;
-    int rc;
-    do {
-        rc = ::flock(fd, LOCK_EX | LOCK_NB);
-    } while (rc != 0 && errno == EINTR);
-    if (rc == 0 || errno != EWOULDBLOCK) return fd; // taken, or no locks here
-
-    const auto waiter = std::make_shared<Waiter>();
-    const bool blocking = StartWaiter(fd, waiter);
-    // The bound runs while one other process holds the folder: writers that
-    // hand it on to each other are making progress, not holding it.
-    long holder = HolderOf(fd);
-    Clock::time_point deadline = Clock::now() + (quiet ? Clock::duration{} : FolderLock::kOtherProcessWait);
-    const Clock::time_point cap = Clock::now() + FolderLock::kLongestWait;
-    std::unique_lock lock(waiter->mutex);
+    const Clock::time_point deadline = Clock::now() + (quiet ? Clock::duration{} : FolderLock::kOtherProcessWait);
+    auto pause = std::chrono::milliseconds(1);
     for (;;) {
-        if (blocking) {
-            if (waiter->done.wait_for(lock, std::chrono::milliseconds(20), [&] { return waiter->got; })) return fd;
-        } else {
-            lock.unlock();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            const bool got = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-            lock.lock();
-            if (got) return fd;
-        }
-        const long now = HolderOf(fd);
-        if (now == ::getpid()) continue; // a library's own copy of this code
-        if (Clock::now() >= cap) break;
-        // Unknown (a line missed, no /proc): waited for up to the cap only.
-        if (now == 0) continue;
-        if (now != holder) {
-            holder = now;
-            if (!quiet) deadline = Clock::now() + FolderLock::kOtherProcessWait;
-        }
-        if (Clock::now() >= deadline) break;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
+        if (errno == EINTR) continue;
+        if (errno != EWOULDBLOCK) return fd; // a file system without locks
+        const Clock::time_point now = Clock::now();
+        if (now >= deadline) break;
+        std::this_thread::sleep_for(std::min<Clock::duration>(pause, deadline - now));
+        pause = std::min(pause * 2, std::chrono::milliseconds(4));
     }
-    waiter->abandoned = true;
+    ::close(fd);
     heldOff = false;
-    return fd;
+    return -1;
 }
 
 } // namespace
@@ -159,19 +84,24 @@ FolderLock::FolderLock(const FilePath& path) {
         return;
     }
     h.owner = me;
-    const bool quiet = h.gaveUp && Clock::now() - h.gaveUpAt < kQuietAfterWait;
+    const Clock::time_point start = Clock::now();
+    const bool quiet = h.gaveUp && start - h.gaveUpAt < kQuietAfterWait;
+    const bool inBurst = start - h.releasedAt < kBurstGap;
+    const bool yield = inBurst && start - h.burstStart > kLongestBurst;
+    if (!inBurst || yield) h.burstStart = start + (yield ? kRoomForOthers : Clock::duration{});
     lock.unlock();
     // Taken outside the registry's lock: another process may hold the folder
     // for a while, and other folders must not wait for it.
+    if (yield) std::this_thread::sleep_for(kRoomForOthers);
     bool heldOff = true;
     const int fd = LockFolder(folder, quiet, heldOff);
     lock.lock();
     h.fd = fd;
     h.heldOff = heldOff_ = heldOff;
-    if (!heldOff) {
+    if (!heldOff && !quiet) {
         h.gaveUp = true;
         h.gaveUpAt = Clock::now();
-    } else {
+    } else if (heldOff) {
         h.gaveUp = false;
     }
 }
@@ -183,6 +113,7 @@ FolderLock::~FolderLock() {
     if (h.fd >= 0) ::close(h.fd); // closing drops the flock
     h.fd = -1;
     h.owner = {};
+    h.releasedAt = Clock::now();
     released.notify_all();
 }
 

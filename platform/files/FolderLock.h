@@ -1,24 +1,27 @@
 #pragma once
-// Holds every writer of the files in one folder off each other while one of
-// them reads, changes and writes a file: the threads of this process (and of
-// every library in it) and other processes, through an advisory lock (flock)
-// on the folder itself. A lock on the file would not do: a file written
-// whole is a new file each time.
-// - The thread that holds a folder's lock may take it again.
-// - Threads of this process wait for each other as long as it takes, also
-//   where a library's own copy of this code holds the folder.
-// - One other process that holds the folder is waited for at most
-//   kOtherProcessWait: it may be stopped, or any user who may read the folder
-//   may hold it. Writers that hand the folder on to each other are waited
-//   for while they do, up to kLongestWait in all, and so is a holder that
-//   cannot be told (no /proc). Then the lock is taken
-//   without them, and the identity check of WholeFile still leaves a file
-//   that another process replaced meanwhile. After such a wait the folder is
-//   not waited for again for kQuietAfterWait, so a save of several files
-//   waits once.
+// Holds the writers of the files in one folder off each other while one of
+// them reads, changes and writes a file: the threads of this process and
+// other processes, through an advisory lock (flock) on the folder itself. A
+// lock on the file would not do: a file written whole is a new file each
+// time. The lock only makes meetings of writers rare; no value depends on
+// it (FileUpdate.h reads again and applies its change again when another
+// writer got in between).
+// - The program, libselvat and the plug-ins share one copy of this code (a
+//   shared library), so a process keeps one record of the folders its
+//   threads hold, and its threads wait for each other there, in memory, as
+//   long as it takes.
+// - The thread that holds a folder may take it again.
+// - Another process that holds the folder is waited for at most
+//   kOtherProcessWait: it may be stopped, or any user who may read the
+//   folder may hold it. The lock is tried without blocking, with short
+//   pauses, so the wait leaves no thread and no descriptor behind, however
+//   long the other holds on. Then the folder is written without the lock.
+// - After a wait that was given up, the folder is tried once only, not
+//   waited for, during kQuietAfterWait, so a save of several files waits
+//   once.
 // - Where the folder cannot be opened or locked (a file system without
 //   locks), threads of this process are still held off each other.
-#include "WholeFile.h"
+#include "FileRead.h"
 
 #include <chrono>
 #include <string>
@@ -28,7 +31,6 @@ namespace orvane::files {
 class FolderLock {
 public:
     static constexpr std::chrono::milliseconds kOtherProcessWait{1500};
-    static constexpr std::chrono::seconds kLongestWait{3};
     static constexpr std::chrono::seconds kQuietAfterWait{10};
 
     // Locks the folder that holds path once links are followed.

@@ -39,7 +39,7 @@ QByteArray ReadWhole(const std::string& path) {
     try {
         const auto content = files::ReadWhole(path);
         return content ? QByteArray::fromStdString(content->bytes) : QByteArray();
-    } catch (const files::EFileWrite&) {
+    } catch (const files::EFileError&) {
         return {};
     }
 }

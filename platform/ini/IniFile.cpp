@@ -1,5 +1,6 @@
 #include "IniFile.h"
 
+#include "FileUpdate.h"
 #include "FolderLock.h"
 #include "Utf8.h"
 #include "WholeFile.h"
@@ -121,9 +122,9 @@ bool IsIniText(std::string_view text) {
 
 bool HoldsOtherData(const std::string& fileName) {
     try {
-        const auto content = orvane::files::ReadWhole(fileName);
+        const auto content = orvane::files::ReadCurrent(fileName);
         return content && !IsIniText(content->bytes);
-    } catch (const orvane::files::EFileWrite&) {
+    } catch (const orvane::files::EFileError&) {
         return false;
     }
 }
@@ -141,15 +142,22 @@ TIniFile::TIniFile(TIniFile&&) noexcept = default;
 void TIniFile::Read() {
     if (fileName_.empty()) return;
     try {
-        const auto content = orvane::files::ReadWhole(fileName_);
-        if (!content) return;
-        identity_ = content->identity;
-        const std::string_view bytes = content->bytes;
-        otherData_ = !IsIniText(bytes);
-        Parse(bytes);
-    } catch (const orvane::files::EFileWrite& e) {
-        readError_ = e.what();
+        Load(orvane::files::ReadCurrent(fileName_));
+    } catch (const orvane::files::EFileError& e) {
+        readError_ = std::make_unique<EIniFileError>(e.what(), e.Error(), e.Reason());
     }
+}
+
+void TIniFile::Load(const std::optional<orvane::files::FileContent>& content) {
+    preamble_.clear();
+    sections_.clear();
+    lineBreak_ = "\n";
+    otherData_ = false;
+    identity_ = {};
+    if (!content) return;
+    identity_ = content->identity;
+    otherData_ = !IsIniText(content->bytes);
+    Parse(content->bytes);
 }
 
 void TIniFile::Parse(std::string_view text) {
@@ -250,14 +258,38 @@ std::string TIniFile::ReadPath(std::string_view section, std::string_view key, s
 }
 
 void TIniFile::WritePath(std::string_view section, std::string_view key, std::string_view path) {
-    WriteString(section, key, path);
-    Section* s = FindSection(Fold(section));
-    for (Line& l : s->lines)
-        if (l.isKey && l.fold == Fold(key)) l.bytes = std::string(path);
+    CheckStorable(section, key, path);
+    changes_.push_back({Change::kPath, std::string(section), std::string(key), std::string(path)});
+    Apply(changes_.back());
 }
 
 void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
     CheckStorable(section, key, value);
+    changes_.push_back({Change::kString, std::string(section), std::string(key), std::string(value)});
+    Apply(changes_.back());
+}
+
+void TIniFile::Apply(const Change& c) {
+    switch (c.kind) {
+    case Change::kString:
+        return SetValue(c.section, c.key, c.value);
+    case Change::kPath: {
+        SetValue(c.section, c.key, c.value);
+        Section* s = FindSection(Fold(c.section));
+        for (Line& l : s->lines)
+            if (l.isKey && l.fold == Fold(c.key)) l.bytes = c.value;
+        return;
+    }
+    case Change::kEraseSection:
+        return Erase(c.section);
+    case Change::kDeleteKey:
+        return Delete(c.section, c.key);
+    case Change::kReplaceOtherData:
+        return DropOtherData();
+    }
+}
+
+void TIniFile::SetValue(std::string_view section, std::string_view key, std::string_view value) {
     const std::string secName = CleanName(section);
     const std::string keyName = CleanName(key);
     const std::string secFold = Fold(secName);
@@ -355,6 +387,21 @@ std::vector<std::pair<std::string, std::string>> TIniFile::ReadSectionValues(
 }
 
 void TIniFile::EraseSection(std::string_view section) {
+    changes_.push_back({Change::kEraseSection, std::string(section), {}, {}});
+    Apply(changes_.back());
+}
+
+void TIniFile::DeleteKey(std::string_view section, std::string_view key) {
+    changes_.push_back({Change::kDeleteKey, std::string(section), std::string(key), {}});
+    Apply(changes_.back());
+}
+
+void TIniFile::ReplaceOtherData() {
+    changes_.push_back({Change::kReplaceOtherData, {}, {}, {}});
+    Apply(changes_.back());
+}
+
+void TIniFile::Erase(std::string_view section) {
     const std::string fold = Fold(section);
     const auto first = std::find_if(sections_.begin(), sections_.end(),
                                     [&fold](const Section& s) { return s.fold == fold; });
@@ -366,14 +413,14 @@ void TIniFile::EraseSection(std::string_view section) {
     if (sections_.empty() && !IsIniText(Serialise())) sections_.push_back(std::move(kept));
 }
 
-void TIniFile::DeleteKey(std::string_view section, std::string_view key) {
+void TIniFile::Delete(std::string_view section, std::string_view key) {
     Section* s = FindSection(Fold(section));
     if (!s) return;
     const std::string fold = Fold(key);
     std::erase_if(s->lines, [&fold](const Line& l) { return l.isKey && l.fold == fold; });
 }
 
-void TIniFile::ReplaceOtherData() {
+void TIniFile::DropOtherData() {
     if (!otherData_) return;
     // Nothing of it is kept, so nothing of it decides how the file is written.
     preamble_.clear();
@@ -383,18 +430,33 @@ void TIniFile::ReplaceOtherData() {
 }
 
 void TIniFile::UpdateFile() {
-    if (!readError_.empty())
-        throw EIniFileError("The ini file could not be read (" + readError_ + "), so it is not overwritten");
+    if (readError_) throw *readError_;
     if (otherData_)
         throw EIniFileOtherData("\"" + fileName_ + "\" holds other data than an ini file and is left as it is");
     try {
         // Taken again (the thread may hold it already): the identity check and
         // the replace must not interleave with another writer's.
         const orvane::files::FolderLock lock(fileName_);
-        identity_ = orvane::files::WriteWhole(fileName_, Serialise(), &identity_);
-    } catch (const orvane::files::EFileChanged& e) {
-        throw EIniFileOtherData(e.what());
-    } catch (const orvane::files::EFileWrite& e) {
-        throw EIniFileError(std::string("Cannot write the ini file: ") + e.what(), e.Error());
+        orvane::files::TryWhileChanged(fileName_, [this](bool again) {
+            if (again) Reapply();
+            identity_ = orvane::files::WriteWhole(fileName_, Serialise(), &identity_);
+        });
+    } catch (const orvane::files::EFileError& e) {
+        throw EIniFileError(std::string("Cannot write the ini file: ") + e.what(), e.Error(), e.Reason());
+    }
+    changes_.clear();
+}
+
+void TIniFile::Reapply() {
+    Load(orvane::files::ReadCurrent(fileName_));
+    // Written over other data only where the user said so of the file read,
+    // not of whatever stands there now.
+    if (otherData_)
+        throw EIniFileOtherData("\"" + fileName_ + "\" no longer holds an ini file and is left as it is");
+    for (const Change& c : changes_) {
+        try {
+            Apply(c);
+        } catch (const EIniFileError&) {
+        }
     }
 }

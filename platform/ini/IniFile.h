@@ -2,19 +2,25 @@
 // Delphi TIniFile class.
 //
 // Behaviour:
-// - The file is read once, in the constructor. A missing file reads as empty.
-//   A file that exists but cannot be read also reads as empty, and
-//   UpdateFile() then refuses to overwrite it.
-// - Writes are buffered: Write*, EraseSection and DeleteKey change the copy in
-//   memory; UpdateFile() writes the whole file. The destructor never writes.
+// - The file is read once, in the constructor (FileUpdate.h's ReadCurrent). A
+//   missing file reads as empty. A file that exists but cannot be read also
+//   reads as empty, and UpdateFile() then refuses to overwrite it with the
+//   read's own error: its errno and the system's words for it.
+// - Writes are buffered: Write*, EraseSection, DeleteKey and ReplaceOtherData
+//   change the copy in memory and are kept as a list of changes;
+//   UpdateFile() writes the whole file. The destructor never writes.
 // - UpdateFile() writes the file whole (WholeFile.h): the old file stays
 //   byte for byte unless every byte of the new one was written and synced.
-//   It throws EIniFileError when the file cannot be written, and
-//   EIniFileOtherData, leaving the file as it stands, when the file read
-//   held other data than an ini file (IsIniText) and the caller did not say
-//   to replace it (ReplaceOtherData), or, right before the new file takes
-//   its place, is no longer the file that was read (another program wrote
-//   it, or put another file in its place).
+//   When the file is no longer the one read (another writer got in between,
+//   with or without the folder lock), it is read again and the same changes
+//   are applied again, until written, for a few seconds at most
+//   (FileUpdate.h); so a save changes the keys it wrote and keeps every
+//   other writer's. It throws EIniFileError with the errno of what failed
+//   when the file cannot be written, or with words of its own when it kept
+//   changing; and EIniFileOtherData, leaving the file as it stands, when the
+//   file held other data than an ini file (IsIniText) when read, and the
+//   caller did not say to replace it (ReplaceOtherData), or holds other data
+//   when read again.
 // - Whatever UpdateFile() writes is ini text (IsIniText), so a file the class
 //   saved can always be saved again: a value cannot break its line (below),
 //   DeleteKey never removes a header, and EraseSection keeps the header of
@@ -64,10 +70,11 @@
 #ifndef ORVANE_INIFILE_H
 #define ORVANE_INIFILE_H
 
-#include "WholeFile.h"
+#include "FileRead.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -89,13 +96,17 @@ bool HoldsOtherData(const std::string& fileName);
 
 class EIniFileError : public std::runtime_error {
 public:
-    // error is the errno of the system call that failed, 0 when none did:
-    // the cause a user is told.
-    explicit EIniFileError(const std::string& what, int error = 0) : std::runtime_error(what), error_(error) {}
+    // error is the errno of the system call that failed, 0 when none did;
+    // reason is the cause a user is told: the system's words for error, or
+    // what without one.
+    explicit EIniFileError(const std::string& what, int error = 0, std::string reason = {})
+        : std::runtime_error(what), error_(error), reason_(reason.empty() ? what : std::move(reason)) {}
     int Error() const { return error_; }
+    const std::string& Reason() const { return reason_; }
 
 private:
     int error_;
+    std::string reason_;
 };
 
 // The file is not an ini file that may be written: it held other data when
@@ -189,7 +200,21 @@ private:
         std::vector<Line> lines;
     };
 
+    // One change of the copy in memory, kept to be applied again when the
+    // file changed under UpdateFile.
+    struct Change {
+        enum Kind { kString, kPath, kEraseSection, kDeleteKey, kReplaceOtherData } kind;
+        std::string section, key, value;
+    };
+
     void Read();
+    void Load(const std::optional<orvane::files::FileContent>& content);
+    void Reapply();
+    void Apply(const Change& c);
+    void SetValue(std::string_view section, std::string_view key, std::string_view value);
+    void Erase(std::string_view section);
+    void Delete(std::string_view section, std::string_view key);
+    void DropOtherData();
     void Parse(std::string_view text);
     std::string Serialise() const;
     const Section* FindSection(std::string_view fold) const;
@@ -200,7 +225,8 @@ private:
     std::unique_ptr<orvane::files::FolderLock> lock_;
     orvane::files::FileIdentity identity_; // of the file read
     bool otherData_ = false;
-    std::string readError_;       // why an existing file could not be read
+    std::unique_ptr<EIniFileError> readError_; // why an existing file could not be read
+    std::vector<Change> changes_; // since the file was read or written
     std::string lineBreak_ = "\n";
     std::vector<Line> preamble_;  // lines before the first section
     std::vector<Section> sections_;

@@ -3,7 +3,9 @@
 #include "IniFile.h"
 #include "ValueTable.h"
 
+#include <cstdio>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -64,17 +66,79 @@ SaveBatch* BatchOf(const char* file) {
 }
 
 // Ends one level of the calling thread's batch for file; the values it held
-// once the outermost level ends, else none.
-std::vector<PendingValue> CloseBatch(const char* file) {
+// once the outermost level ends, else none. ended says whether it did.
+std::vector<PendingValue> CloseBatch(const char* file, bool& ended) {
+    ended = false;
     const auto it = batches.find(file);
     if (it == batches.end() || --it->second.depth > 0) return {};
     std::vector<PendingValue> values = std::move(it->second.values);
     batches.erase(it);
+    ended = true;
     return values;
 }
 
-// Applies the held values in order. One the file cannot carry is refused
-// alone, as it is when saved at once. False when none was taken.
+// Values that a save could not write, per file, for every thread: written
+// with the next save of that file, or handed to the host with its batch.
+// Each has a number, so that a write removes exactly those it wrote.
+struct UnsavedValue {
+    uint64_t id;
+    PendingValue value;
+};
+std::mutex unsavedMutex;
+std::map<std::string, std::vector<UnsavedValue>> unsaved;
+uint64_t nextUnsavedId = 1;
+TSaveFailureProc failureProc = nullptr;
+void* failureContext = nullptr;
+
+std::vector<UnsavedValue> UnsavedOf(const std::string& file) {
+    std::lock_guard lock(unsavedMutex);
+    const auto it = unsaved.find(file);
+    return it == unsaved.end() ? std::vector<UnsavedValue>{} : it->second;
+}
+
+// A later value of a key stands in for an earlier one, so that a plug-in
+// that saves into a file that cannot be written holds one value a key.
+void KeepUnsaved(const std::string& file, const std::vector<PendingValue>& values) {
+    std::lock_guard lock(unsavedMutex);
+    std::vector<UnsavedValue>& kept = unsaved[file];
+    for (const PendingValue& v : values) {
+        std::erase_if(kept, [&v](const UnsavedValue& u) { return u.value.section == v.section && u.value.key == v.key; });
+        kept.push_back({nextUnsavedId++, v});
+    }
+}
+
+void Forget(const std::string& file, const std::vector<UnsavedValue>& written) {
+    std::lock_guard lock(unsavedMutex);
+    const auto it = unsaved.find(file);
+    if (it == unsaved.end()) return;
+    std::erase_if(it->second, [&written](const UnsavedValue& u) {
+        for (const UnsavedValue& w : written)
+            if (w.id == u.id) return true;
+        return false;
+    });
+    if (it->second.empty()) unsaved.erase(it);
+}
+
+// Tells the host (or, without one, standard error) that values for file
+// were not written and are kept.
+void Tell(const std::string& file, int error, const std::string& reason) {
+    TSaveFailureProc proc;
+    void* context;
+    {
+        std::lock_guard lock(unsavedMutex);
+        proc = failureProc;
+        context = failureContext;
+    }
+    if (proc) {
+        proc(context, file.c_str(), error, reason.c_str());
+    } else {
+        std::fprintf(stderr, "libselvat: Can't write to the file \"%s\": %s\n", file.c_str(), reason.c_str());
+        std::fflush(stderr);
+    }
+}
+
+// Applies the values in order. One the file cannot carry is refused alone,
+// as it is when saved at once. False when none was taken.
 bool Apply(TIniFile& ini, const std::vector<PendingValue>& values) {
     bool taken = false;
     for (const PendingValue& v : values) {
@@ -87,11 +151,39 @@ bool Apply(TIniFile& ini, const std::vector<PendingValue>& values) {
     return taken;
 }
 
-// The file as it reads now, with the calling thread's held values on top.
+// The file as it reads now, with the values kept for it and the calling
+// thread's held values on top.
 TIniFile Current(const char* file) {
     TIniFile ini(file);
-    if (const SaveBatch* b = BatchOf(file)) Apply(ini, b->values);
+    std::vector<PendingValue> values;
+    for (const UnsavedValue& u : UnsavedOf(file)) values.push_back(u.value);
+    if (const SaveBatch* b = BatchOf(file)) values.insert(values.end(), b->values.begin(), b->values.end());
+    Apply(ini, values);
     return ini;
+}
+
+// Writes the values kept for file and then values, in one read, change and
+// write with every other writer of the file held off, so that no thread's
+// or program's values are lost. What cannot be written (a full disk, a file
+// that holds other data) is kept for the next save and told.
+void Write(const std::string& file, const std::vector<PendingValue>& values) {
+    std::vector<UnsavedValue> earlier;
+    try {
+        TIniFile ini(file, TIniFile::ForUpdate);
+        // Under the lock: another thread's failed save cannot add to them now.
+        earlier = UnsavedOf(file);
+        if (earlier.empty() && values.empty()) return;
+        if (ini.HoldsOtherData())
+            throw EIniFileOtherData("\"" + file + "\" holds other data than an ini file and is left as it is");
+        std::vector<PendingValue> all;
+        for (const UnsavedValue& u : earlier) all.push_back(u.value);
+        all.insert(all.end(), values.begin(), values.end());
+        if (Apply(ini, all)) ini.UpdateFile();
+        Forget(file, earlier);
+    } catch (const EIniFileError& e) {
+        KeepUnsaved(file, values);
+        Tell(file, e.Error(), e.Reason());
+    }
 }
 
 void Save(const char* file, const char* section, const char* key, std::string value) {
@@ -99,13 +191,7 @@ void Save(const char* file, const char* section, const char* key, std::string va
         b->values.push_back({section, key, std::move(value)});
         return;
     }
-    // Read, changed and written with every other writer of the file held off,
-    // so that no thread's or program's values are lost; a file of other data
-    // named as the workspace stays as it is.
-    TIniFile ini(file, TIniFile::ForUpdate);
-    if (ini.HoldsOtherData()) return;
-    ini.WriteString(section, key, value);
-    ini.UpdateFile();
+    Write(file, {{section, key, std::move(value)}});
 }
 
 } // namespace
@@ -131,7 +217,7 @@ void SaveInteger(const char* file, const char* section, const char* key, int32_t
     try {
         Save(file, section, key, std::to_string(value));
     } catch (...) {
-        // The caller has no way to hear of it; the old file stays intact.
+        // Out of memory only: nothing may cross the C boundary.
     }
 }
 
@@ -141,6 +227,12 @@ void SavePChar(const char* file, const char* section, const char* key, const cha
         Save(file, section, key, text ? text : "");
     } catch (...) {
     }
+}
+
+void SetSaveFailureProc(TSaveFailureProc proc, void* context) {
+    std::lock_guard lock(unsavedMutex);
+    failureProc = proc;
+    failureContext = context;
 }
 
 void BeginSaveBatch(const char* file) {
@@ -155,26 +247,29 @@ void BeginSaveBatch(const char* file) {
 void EndSaveBatch(const char* file) {
     if (!file) return;
     try {
-        const std::vector<PendingValue> values = CloseBatch(file);
-        if (values.empty()) return;
+        bool ended = false;
+        const std::vector<PendingValue> values = CloseBatch(file, ended);
         // Read here, not when the batch began: the one write lands on the file
-        // as it is now. A file that became other data while the values were
-        // held, or that another puts in its place before the write, stays as
-        // it is.
-        TIniFile ini(file, TIniFile::ForUpdate);
-        if (ini.HoldsOtherData()) return;
-        if (Apply(ini, values)) ini.UpdateFile();
+        // as it is now.
+        if (ended) Write(file, values);
     } catch (...) {
-        // The old file stays intact.
     }
 }
 
 void TakeSaveBatch(const char* file, TSaveBatchValueProc take, void* context) {
     if (!file || !take) return;
     try {
-        for (const PendingValue& v : CloseBatch(file)) take(context, v.section.c_str(), v.key.c_str(), v.value.c_str());
+        bool ended = false;
+        const std::vector<PendingValue> values = CloseBatch(file, ended);
+        if (!ended) return;
+        // The host writes them now, and keeps what it cannot write.
+        const std::vector<UnsavedValue> earlier = UnsavedOf(file);
+        Forget(file, earlier);
+        for (const UnsavedValue& u : earlier)
+            take(context, u.value.section.c_str(), u.value.key.c_str(), u.value.value.c_str());
+        for (const PendingValue& v : values) take(context, v.section.c_str(), v.key.c_str(), v.value.c_str());
     } catch (...) {
-        // Nothing may cross the C boundary; what was not handed is dropped.
+        // Out of memory only: nothing may cross the C boundary.
     }
 }
 

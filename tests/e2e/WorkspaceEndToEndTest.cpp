@@ -10,6 +10,7 @@
 #include "SpinEdit.h"
 #include "TestFiles.h"
 #include "Unit1.h"
+#include "SaveSteps.h"
 #include "WholeFile.h"
 #include "opt.h"
 

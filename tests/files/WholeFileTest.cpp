@@ -1,7 +1,11 @@
 // The file layer that every save goes through: whole or not at all, its
 // writers held off each other, and a file that is no longer the one read
 // left alone.
+#include "FileUpdate.h"
 #include "FolderLock.h"
+#include "InPlace.h"
+#include "Leftovers.h"
+#include "SaveSteps.h"
 #include "WholeFile.h"
 
 #include "FullFileSystem.h"
@@ -108,7 +112,7 @@ TEST_F(WholeFileTest, ADeviceIsWrittenAsItStandsAndItsFailureSaid) {
 TEST_F(WholeFileTest, AFolderInTheWayOrAMissingFolderFailsAndSaysWhy) {
     ASSERT_EQ(::mkdir(Path("dir").c_str(), 0755), 0);
     EXPECT_THROW(WriteWhole(Path("dir"), "x"), EFileWrite);
-    EXPECT_THROW(ReadWhole(Path("dir")), EFileWrite);
+    EXPECT_THROW(ReadWhole(Path("dir")), EFileRead);
     try {
         WriteWhole(Path("no/such/file"), "x");
         FAIL();
@@ -147,39 +151,87 @@ TEST(WholeFileOnAFullDisk, TheOldFileStaysByteForByteAndTheFailureIsSaid) {
     EXPECT_EQ(ReadFileBytes(file), "room again");
 }
 
-// A test hook stands in for the other program: it puts a recording in the
-// file's place between the read and the write.
-TEST_F(WholeFileTest, AFileThatIsNoLongerTheOneReadIsLeftAsItStands) {
-    const std::string file = Path("workspace.owk"), recording = "0410 2000 4142 4344\r\n";
+// A test hook stands in for another program: it writes the file between
+// the read and the write, by each road a file can change (another file
+// renamed over it, written in place, made where there was none). The save
+// reads the file again and applies its change to what it finds; it never
+// writes over what it did not read.
+TEST_F(WholeFileTest, AFileThatChangedIsReadAgainAndTheChangeAppliedToWhatItHoldsNow) {
+    const std::string file = Path("workspace.owk");
     struct Case {
         const char* what;
-        std::function<void(const std::string&)> swap;
+        bool existed;
+        std::function<void(const std::string&)> write;
     };
     const std::vector<Case> cases{
-        {"renamed over it", [&](const std::string& p) {
-             WriteFileBytes(Path("rec.orv"), recording);
-             std::filesystem::rename(Path("rec.orv"), p);
+        {"renamed over it", true, [&](const std::string& p) {
+             WriteFileBytes(Path("other.tmp"), "[General]\nTop=9\n");
+             std::filesystem::rename(Path("other.tmp"), p);
          }},
-        {"written in place", [&](const std::string& p) { WriteFileBytes(p, recording); }},
-        {"made where there was none", [&](const std::string& p) { WriteFileBytes(p, recording); }},
+        {"written in place", true, [&](const std::string& p) { WriteFileBytes(p, "[General]\nTop=9\n"); }},
+        {"made where there was none", false, [&](const std::string& p) { WriteFileBytes(p, "[General]\nTop=9\n"); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove(file);
-        if (std::string(c.what) != "made where there was none") WriteFileBytes(file, "[General]\nTop=1\n");
-        SetBeforeReplaceHookForTesting(c.swap);
-        EXPECT_THROW(UpdateWhole(file, [](const auto&) { return std::optional<std::string>("[General]\nTop=2\n"); }),
-                     EFileChanged);
-        EXPECT_EQ(ReadFileBytes(file), recording);
+        if (c.existed) WriteFileBytes(file, "[General]\nTop=1\n");
+        int writes = 0;
+        SetBeforeReplaceHookForTesting([&](const std::string& p) {
+            if (writes++ == 0) c.write(p);
+        });
+        std::vector<std::string> seen;
+        EXPECT_TRUE(UpdateWhole(file, [&seen](const std::optional<std::string>& cur) {
+            seen.push_back(cur.value_or("<none>"));
+            return std::optional<std::string>(cur.value_or("") + "Left=3\n");
+        }));
+        SetBeforeReplaceHookForTesting({});
+        EXPECT_EQ(seen, (std::vector<std::string>{c.existed ? "[General]\nTop=1\n" : "<none>", "[General]\nTop=9\n"}));
+        EXPECT_EQ(ReadFileBytes(file), "[General]\nTop=9\nLeft=3\n");
         EXPECT_EQ(FolderEntries(dir_.path().toStdString()), std::vector<std::string>{"workspace.owk"});
     }
-    // Without anyone in between, the same update lands.
-    SetBeforeReplaceHookForTesting({});
-    WriteFileBytes(file, "[General]\nTop=1\n");
-    EXPECT_TRUE(UpdateWhole(file, [](const auto& cur) { return std::optional<std::string>(*cur + "Left=3\n"); }));
-    EXPECT_EQ(ReadFileBytes(file), "[General]\nTop=1\nLeft=3\n");
+    // A change that leaves the file alone writes nothing.
     EXPECT_FALSE(UpdateWhole(file, [](const auto&) { return std::nullopt; }));
-    EXPECT_EQ(ReadFileBytes(file), "[General]\nTop=1\nLeft=3\n");
+    EXPECT_EQ(ReadFileBytes(file), "[General]\nTop=9\nLeft=3\n");
+}
+
+// An inode number freed by one writer is given to the next new file at
+// once, and within one tick of the file system's clock that file has the
+// size and time of the one read: only its bytes tell it apart.
+TEST_F(WholeFileTest, AFileWithTheIdentityOfTheOneReadButOtherBytesIsNotTheOneRead) {
+    const std::string file = Path("counter");
+    WriteFileBytes(file, "5");
+    const auto read = ReadWhole(file);
+    ASSERT_TRUE(read);
+    WriteFileBytes(file, "7"); // in place: the same inode and size
+    const timespec times[2] = {{0, UTIME_OMIT},
+                               {read->identity.modifiedNs / 1000000000, read->identity.modifiedNs % 1000000000}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+    ASSERT_EQ(IdentityOf(file), read->identity) << "the stand-in must look like the file read";
+    EXPECT_THROW(WriteWhole(file, "6", &read->identity), EFileChanged);
+    EXPECT_EQ(ReadFileBytes(file), "7");
+}
+
+// A file that changes at every try is given up after a few seconds, and
+// left as the other writer left it.
+TEST_F(WholeFileTest, AFileThatKeepsChangingIsGivenUpAfterABoundedTimeAndSaysSo) {
+    const std::string file = Path("busy.owk");
+    WriteFileBytes(file, "[General]\nTop=1\n");
+    int n = 0;
+    SetBeforeReplaceHookForTesting(
+        [&](const std::string& p) { WriteFileBytes(p, "[General]\nTop=" + std::to_string(++n) + "0\n"); });
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        UpdateWhole(file, [](const auto& cur) { return std::optional<std::string>(cur.value_or("") + "X=1\n"); });
+        FAIL() << "a save that never got through was taken as done";
+    } catch (const EFileChanged& e) {
+        EXPECT_EQ(e.Error(), 0);
+        EXPECT_NE(std::string(e.what()).find("kept changing"), std::string::npos) << e.what();
+    }
+    const auto took = std::chrono::steady_clock::now() - start;
+    SetBeforeReplaceHookForTesting({});
+    EXPECT_GE(took, kTryFor);
+    EXPECT_GT(n, 2) << "it was not tried again";
+    EXPECT_EQ(ReadFileBytes(file), "[General]\nTop=" + std::to_string(n) + "0\n");
 }
 
 // Adds one to the number in the file, the way a save reads, changes and
@@ -330,6 +382,11 @@ TEST_F(WholeFileTest, KeepsTheOwnerTheAclTheAttributesAndEveryLink) {
 TEST_F(WholeFileTest, AnOrdinaryUserWritesInPlaceWhereANewFileCouldNotStandInForTheOld) {
     if (!orvane::test::CanRunAsOtherUser()) GTEST_SKIP() << "running as another user needs root";
     const gid_t team = 4321;
+    // The user's own data folder, for a journal its file's folder refuses.
+    const std::string data = Path("nobody-data");
+    ASSERT_EQ(::mkdir(data.c_str(), 0700), 0);
+    ASSERT_EQ(::chown(data.c_str(), kNobody, kNogroup), 0);
+    SetJournalFolder(data);
     struct Case {
         const char* what;
         mode_t folderMode;
@@ -361,30 +418,44 @@ TEST_F(WholeFileTest, AnOrdinaryUserWritesInPlaceWhereANewFileCouldNotStandInFor
         EXPECT_EQ(st.st_gid, c.fileGroup);
         EXPECT_EQ(st.st_mode & 07777, c.fileMode);
         EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"shared.owk"});
+        EXPECT_EQ(FolderEntries(data), std::vector<std::string>{}) << "a journal was left";
     }
+    SetJournalFolder({});
 }
 
-// Written in place on a full disk: the room is asked for before a byte of
-// the old content is touched. Less than the file had needs none.
+// Written in place on a full disk: the room for the new bytes, and for the
+// journal that keeps the old ones, is had before a byte of the old content
+// is touched. Where the file's folder has no room for the journal, the
+// journal folder may.
 TEST(WholeFileOnAFullDisk, AFileWrittenInPlaceStaysWholeWhenTheNewBytesDoNotFit) {
     FullFileSystem fs;
     ORVANE_NEED_FULL_FILE_SYSTEM(fs);
+    QTemporaryDir roomy;
     const std::string file = fs.Path("linked.owk"), other = fs.Path("other.owk");
     const std::string old = "[General]\nTop=1\n" + std::string(2000, 'k') + "\n";
     WriteFileBytes(file, old);
     ASSERT_EQ(::link(file.c_str(), other.c_str()), 0);
+    ASSERT_EQ(::mkdir(fs.Path("journals").c_str(), 0700), 0);
+    SetJournalFolder(fs.Path("journals"));
     fs.Fill();
-    try {
-        WriteWhole(file, "[General]\nTop=2\n" + std::string(300000, 'n') + "\n");
-        FAIL() << "more than the disk holds was taken as written";
-    } catch (const EFileWrite& e) {
-        EXPECT_EQ(e.Error(), ENOSPC) << e.what();
+    const std::vector<std::string> before = FolderEntries(fs.Folder());
+    for (const std::string& bytes : {"[General]\nTop=2\n" + std::string(300000, 'n') + "\n", std::string("[General]\nTop=3\n")}) {
+        try {
+            WriteWhole(file, bytes);
+            FAIL() << bytes.size() << " bytes were taken as written where neither they nor the journal fit";
+        } catch (const EFileWrite& e) {
+            EXPECT_EQ(e.Error(), ENOSPC) << e.what();
+        }
+        EXPECT_EQ(ReadFileBytes(file), old);
+        EXPECT_EQ(ReadFileBytes(other), old);
+        EXPECT_EQ(FolderEntries(fs.Folder()), before);
     }
-    EXPECT_EQ(ReadFileBytes(file), old);
-    EXPECT_EQ(IdentityOf(other).size, static_cast<off_t>(old.size()));
-
+    // With room for the journal elsewhere, less than the file had fits.
+    SetJournalFolder(roomy.path().toStdString());
     WriteWhole(file, "[General]\nTop=3\n");
     EXPECT_EQ(ReadFileBytes(other), "[General]\nTop=3\n");
+    EXPECT_EQ(FolderEntries(roomy.path().toStdString()), std::vector<std::string>{});
+    SetJournalFolder({});
 }
 
 // The kernel can refuse a save at each of its steps (an I/O error, a quota
@@ -430,9 +501,11 @@ TEST_F(WholeFileTest, BytesTheFileHoldsAlreadyAreNotWrittenAgain) {
 }
 
 // A save killed while its temporary is synced leaves nothing beside the
-// file; a temporary that an older writer left named goes with the next
-// save, but never one that a live writer holds, nor a file of another name.
-TEST_F(WholeFileTest, AKilledSaveLeavesNoTemporaryAndLeftoversGoWithTheNextSave) {
+// file; a temporary that an older writer left named goes with the sweep
+// (at start, or the first save of the file in a run), but never one that a
+// live writer holds, nor a file of another name: a user's backup, or
+// another program's temporary named as rsync names its own.
+TEST_F(WholeFileTest, AKilledSaveLeavesNoTemporaryAndOnlyOurOwnLeftoversGo) {
     const std::string file = Path("default.owk");
     WriteFileBytes(file, "[General]\nTop=1\n");
     const pid_t saver = ::fork();
@@ -442,7 +515,10 @@ TEST_F(WholeFileTest, AKilledSaveLeavesNoTemporaryAndLeftoversGoWithTheNextSave)
             if (s == SaveStep::Sync) ::raise(SIGSTOP);
             return 0;
         });
-        WriteWhole(file, std::string(100000, 'w'));
+        try {
+            WriteWhole(file, std::string(100000, 'w'));
+        } catch (...) {
+        }
         ::_exit(0);
     }
     int status = 0;
@@ -453,17 +529,24 @@ TEST_F(WholeFileTest, AKilledSaveLeavesNoTemporaryAndLeftoversGoWithTheNextSave)
     EXPECT_EQ(ReadFileBytes(file), "[General]\nTop=1\n");
     EXPECT_EQ(FolderEntries(dir_.path().toStdString()), std::vector<std::string>{"default.owk"});
 
-    // Left by a killed writer of a file system without unnamed files, or by
-    // an older version: named, old and held by nobody.
-    const std::string stale = Path(".default.owk.Ab12Cd"), held = Path(".default.owk.Zz9Yx8");
-    for (const std::string& name : {stale, held, Path(".default.owk.bak"), Path(".other.owk.Ab12Cd")}) {
-        WriteFileBytes(name, "[General]\nTop=0\n");
+    // Left by a killed writer of a file system without unnamed files: named,
+    // old and held by nobody. Beside it, files that are not ours.
+    const std::string prefix = TemporaryPrefix(file);
+    ASSERT_EQ(prefix, ".default.owk.orvane-save.");
+    const std::string stale = Path(prefix + "Ab12Cd"), held = Path(prefix + "Zz9Yx8");
+    const std::vector<std::string> others{".default.owk.Ab12Cd", ".default.owk.backup",
+                                          ".other.owk.orvane-save.Ab12Cd", ".default.owk.orvane-save.Ab12C"};
+    for (const std::string& name : others) WriteFileBytes(Path(name), "[General]\nTop=0\n");
+    WriteFileBytes(stale, "[General]\nTop=0\n");
+    WriteFileBytes(held, "[General]\nTop=0\n");
+    for (const std::string& name : FolderEntries(dir_.path().toStdString())) {
         const timespec old[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 60, 0}};
-        ASSERT_EQ(::utimensat(AT_FDCWD, name.c_str(), old, 0), 0);
+        ASSERT_EQ(::utimensat(AT_FDCWD, Path(name).c_str(), old, 0), 0);
     }
     const int heldFd = ::open(held.c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(heldFd, 0);
     const pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
     if (holder == 0) {
         ::flock(heldFd, LOCK_EX);
         ::pause();
@@ -476,15 +559,15 @@ TEST_F(WholeFileTest, AKilledSaveLeavesNoTemporaryAndLeftoversGoWithTheNextSave)
         const bool taken = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
         ::close(fd);
         return taken;
-    }, 10000));
-    WriteWhole(file, "[General]\nTop=2\n");
+    }, 10000)) << "the holder never took its temporary";
+    RemoveLeftovers(file);
     ::kill(holder, SIGKILL);
     ::waitpid(holder, &status, 0);
-    EXPECT_EQ(FolderEntries(dir_.path().toStdString()),
-              (std::vector<std::string>{".default.owk.Zz9Yx8", ".default.owk.bak", ".other.owk.Ab12Cd", "default.owk"}));
-    RemoveLeftovers(file);
-    EXPECT_EQ(FolderEntries(dir_.path().toStdString()),
-              (std::vector<std::string>{".default.owk.bak", ".other.owk.Ab12Cd", "default.owk"}));
+    std::vector<std::string> expected = others;
+    expected.push_back(".default.owk.orvane-save.Zz9Yx8");
+    expected.push_back("default.owk");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(FolderEntries(dir_.path().toStdString()), expected);
 }
 
 // Another process that holds the folder (stopped, or any user who may read
@@ -519,20 +602,19 @@ TEST_F(WholeFileTest, AnotherProcessHoldingTheFolderIsWaitedForOnlyAMoment) {
     ::kill(holder, SIGKILL);
     ::waitpid(holder, &status, 0);
 
-    // This process's own lock, as a library's copy of the layer takes it,
-    // held for longer than another process is waited for.
-    const int own = ::open(dir_.path().toUtf8().constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    ASSERT_EQ(::flock(own, LOCK_EX), 0);
+    // A thread of this process that holds the folder is waited for as long
+    // as it takes, and in memory: longer than another process would be.
     std::atomic<bool> released{false};
-    std::thread library([&] {
+    std::thread library;
+    {
+        const FolderLock held(Path("a.owk"));
+        library = std::thread([&] {
+            const FolderLock lock(Path("other.owk"));
+            EXPECT_TRUE(released) << "a folder this process holds was taken over";
+            EXPECT_TRUE(lock.HeldOffOthers());
+        });
         std::this_thread::sleep_for(FolderLock::kOtherProcessWait + std::chrono::milliseconds(500));
         released = true;
-        ::close(own);
-    });
-    {
-        const FolderLock lock(Path("other.owk"));
-        EXPECT_TRUE(released) << "a lock of this process was taken over";
-        EXPECT_TRUE(lock.HeldOffOthers());
     }
     library.join();
 }

@@ -90,8 +90,10 @@ TEST_F(FullDiskClose, AnExitThatCannotSaveStaysOpenWhenAskedAndSavesOnceThereIsR
     // Room made, the next close saves what was changed and what was not.
     disk.Empty();
     ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+    // Only the first close's failures were told, one line a file.
     const std::string output = ExpectAnOrdinaryEnd();
-    EXPECT_EQ(output.find("Can't write"), std::string::npos) << output;
+    EXPECT_EQ(output.find("Can't write", output.find(Failure("default.owk")) + 1), std::string::npos) << output;
+    EXPECT_EQ(output.find(Failure("orvane.ini")), output.rfind(Failure("orvane.ini"))) << output;
     const std::string ini = ReadAll(DataFolder() + "orvane.ini");
     EXPECT_NE(ini.find("SuperPI=1"), std::string::npos) << ini;
     EXPECT_NE(ini.find("BufferLength=10"), std::string::npos) << ini;

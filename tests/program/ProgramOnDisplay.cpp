@@ -51,7 +51,7 @@ bool CopyProgramFolder(const QString& folder, const QStringList& plugins, std::s
         error = "no folder " + folder.toStdString();
         return false;
     }
-    for (const char* file : {"orvane", "libdravon.so", "libselvat.so", "plugins/kelmira.so"})
+    for (const char* file : {"orvane", "libdravon.so", "libselvat.so", "liborvanefiles.so", "plugins/kelmira.so"})
         if (!QFile::copy(built + file, folder + "/" + file)) {
             error = "no copy of " + std::string(file);
             return false;

@@ -1,10 +1,13 @@
 // Drives the real libselvat.so through its C interface.
 #include <orvane/selvat.h>
 
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include "FileError.h"
 #include "FileWrites.h"
 #include "FullFileSystem.h"
 #include "TestFiles.h"
@@ -25,12 +28,27 @@ namespace {
 using orvane::test::FileWrites;
 using orvane::test::Numbered;
 
+// What the library told of the saves it could not write.
+struct Told {
+    std::string file, reason;
+    int error;
+    bool operator==(const Told&) const = default;
+};
+std::vector<Told> told;
+void Tell(void*, const char* file, int32_t error, const char* reason) { told.push_back({file, reason, error}); }
+std::ostream& operator<<(std::ostream& out, const Told& t) {
+    return out << t.file << " (" << t.error << ") " << t.reason;
+}
+
 class SelvatTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir_.isValid());
         file_ = Path("workspace.orv");
+        told.clear();
+        SetSaveFailureProc(&Tell, nullptr);
     }
+    void TearDown() override { SetSaveFailureProc(nullptr, nullptr); }
     std::string Path(const std::string& name) const { return dir_.path().toStdString() + "/" + name; }
     static void WriteRaw(const std::string& path, const std::string& bytes) { orvane::test::WriteFileBytes(path, bytes); }
     static std::string ReadRaw(const std::string& path) { return orvane::test::ReadFileBytes(path); }
@@ -92,18 +110,74 @@ TEST_F(SelvatTest, SavingKeepsEverythingElseInTheFile) {
               "[Tail]\r\nx=y\r\n\r\n[New]\r\nk=3\r\n");
 }
 
-TEST_F(SelvatTest, FailedSaveChangesNothingAndDoesNotThrow) {
-    const std::string unwritable = Path("no/folder/w.orv");
+// A value that cannot be written is kept, seen by the loads, told, and
+// written with the next save of that file once it can be.
+TEST_F(SelvatTest, AFailedSaveIsToldKeptAndWrittenWithTheNextSave) {
+    const std::string folder = Path("no"), unwritable = folder + "/w.orv";
     SaveInteger(unwritable.c_str(), "S", "k", 1);
-    SavePChar(unwritable.c_str(), "S", "k", "t");
-    EXPECT_EQ(LoadInteger(unwritable.c_str(), "S", "k", 7), 7);
+    SavePChar(unwritable.c_str(), "S", "t", "text");
+    EXPECT_EQ(told, (std::vector<Told>{{unwritable, orvane::files::SystemWords(ENOENT), ENOENT},
+                                       {unwritable, orvane::files::SystemWords(ENOENT), ENOENT}}));
+    EXPECT_EQ(LoadInteger(unwritable.c_str(), "S", "k", 7), 1);
+    EXPECT_STREQ(LoadPChar(unwritable.c_str(), "S", "t", ""), "text");
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(unwritable)));
+
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
+    SaveInteger(unwritable.c_str(), "S", "n", 2);
+    EXPECT_EQ(ReadRaw(unwritable), "[S]\nk=1\nt=text\nn=2\n");
+    EXPECT_EQ(told.size(), 2u);
+    // Written, they are no longer held: the file alone answers.
+    WriteRaw(unwritable, "[S]\nk=5\n");
+    EXPECT_EQ(LoadInteger(unwritable.c_str(), "S", "k", 7), 5);
+    EXPECT_STREQ(LoadPChar(unwritable.c_str(), "S", "t", "none"), "none");
 
     // A folder in place of the file is neither read nor replaced.
-    const std::string folder = Path("folder.orv");
+    const std::string inTheWay = Path("folder.orv");
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(inTheWay)));
+    SaveInteger(inTheWay.c_str(), "S", "k", 1);
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(inTheWay)).isDir());
+    ASSERT_EQ(told.size(), 3u);
+    EXPECT_EQ(told.back().file, inTheWay);
+    EXPECT_EQ(told.back().error, EISDIR) << told.back();
+}
+
+// Without a host to tell, a failed save is told on standard error.
+TEST_F(SelvatTest, WithoutAHostAFailedSaveIsToldOnTheErrorOutput) {
+    SetSaveFailureProc(nullptr, nullptr);
+    const std::string unwritable = Path("no/folder/w.orv");
+    testing::internal::CaptureStderr();
+    SaveInteger(unwritable.c_str(), "S", "k", 1);
+    const std::string output = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(output, "libselvat: Can't write to the file \"" + unwritable + "\": " +
+                          orvane::files::SystemWords(ENOENT) + "\n");
+}
+
+// The host's batch ends: the values kept from failed saves of the file go
+// first, to the host that writes them (TakeSaveBatch) or into the file
+// (EndSaveBatch, even when the batch held none).
+TEST_F(SelvatTest, AHostsBatchCarriesTheValuesKeptForItsFile) {
+    const std::string folder = Path("later"), file = folder + "/w.owk";
+    SaveInteger(file.c_str(), "kelmira", "Kept", 1);
+    ASSERT_EQ(told.size(), 1u);
+    std::vector<std::string> taken;
+    const auto take = [](void* context, const char* section, const char* key, const char* value) {
+        static_cast<std::vector<std::string>*>(context)->push_back(std::string(section) + "/" + key + "=" + value);
+    };
+    BeginSaveBatch(file.c_str());
+    SaveInteger(file.c_str(), "kelmira", "Held", 2);
+    TakeSaveBatch(file.c_str(), take, &taken);
+    EXPECT_EQ(taken, (std::vector<std::string>{"kelmira/Kept=1", "kelmira/Held=2"}));
+    // Handed over, they are the host's: not handed twice.
+    taken.clear();
+    BeginSaveBatch(file.c_str());
+    TakeSaveBatch(file.c_str(), take, &taken);
+    EXPECT_TRUE(taken.empty());
+
+    SaveInteger(file.c_str(), "kelmira", "Again", 3);
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
-    SaveInteger(folder.c_str(), "S", "k", 1);
-    EXPECT_TRUE(QFileInfo(QString::fromStdString(folder)).isDir());
-    EXPECT_EQ(LoadInteger(folder.c_str(), "S", "k", 7), 7);
+    BeginSaveBatch(file.c_str());
+    EndSaveBatch(file.c_str());
+    EXPECT_EQ(ReadRaw(file), "[kelmira]\nAgain=3\n");
 }
 
 TEST_F(SelvatTest, AFileOfOtherDataIsNeverWrittenAnEmptyOneIs) {
@@ -119,13 +193,17 @@ TEST_F(SelvatTest, AFileOfOtherDataIsNeverWrittenAnEmptyOneIs) {
     for (const auto& o : others) {
         SCOPED_TRACE(o.what);
         WriteRaw(file_, o.bytes);
+        told.clear();
         SaveInteger(file_.c_str(), "kelmira", "Top", 20);
         SavePChar(file_.c_str(), "kelmira", "FontName", "Terminal");
         EXPECT_EQ(ReadRaw(file_), o.bytes);
+        ASSERT_EQ(told.size(), 2u);
+        EXPECT_NE(told[0].reason.find("holds other data"), std::string::npos) << told[0];
     }
+    // An empty file is a new workspace: the values kept for it go in too.
     WriteRaw(file_, "");
-    SaveInteger(file_.c_str(), "kelmira", "Top", 20);
-    EXPECT_EQ(ReadRaw(file_), "[kelmira]\nTop=20\n");
+    SaveInteger(file_.c_str(), "kelmira", "Top", 21);
+    EXPECT_EQ(ReadRaw(file_), "[kelmira]\nTop=21\nFontName=Terminal\n");
 }
 
 TEST_F(SelvatTest, WhatTheFileCannotCarryIsNotSavedAndTheRestReadsBackUnchanged) {
@@ -319,12 +397,14 @@ TEST_F(SelvatTest, AFileThatBecameOtherDataDuringABatchOrCannotBeWrittenStaysAsI
     SaveInteger(folder.c_str(), "S", "k", 1);
     EndSaveBatch(folder.c_str());
     EXPECT_TRUE(QFileInfo(QString::fromStdString(folder)).isDir());
-    // And the next batch of a file that is good again writes.
+    // And the next batch of a file that is good again writes, with what
+    // was kept for it.
     WriteRaw(file_, "");
     BeginSaveBatch(file_.c_str());
-    SaveInteger(file_.c_str(), "kelmira", "Top", 20);
+    SaveInteger(file_.c_str(), "kelmira", "Left", 5);
     EndSaveBatch(file_.c_str());
-    EXPECT_EQ(ReadRaw(file_), "[kelmira]\nTop=20\n");
+    EXPECT_EQ(ReadRaw(file_), "[kelmira]\nTop=20\nFontName=Terminal\nLeft=5\n");
+    EXPECT_EQ(told.size(), 2u) << "the recording, then the folder";
 }
 
 // A full disk: a plug-in's save, alone or in the host's batch, leaves the
@@ -437,7 +517,7 @@ TEST(SelvatExportTest, OnlyTheInterfaceIsExported) {
     void* lib = dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD);
     ASSERT_NE(lib, nullptr) << info.dli_fname;
     for (const char* name : {"CharConv", "AddValue", "SaveInteger", "SavePChar", "LoadInteger", "LoadPChar",
-                             "BeginSaveBatch", "EndSaveBatch"})
+                             "BeginSaveBatch", "EndSaveBatch", "TakeSaveBatch", "SetSaveFailureProc"})
         EXPECT_NE(dlsym(lib, name), nullptr) << name;
     // The linked-in ini and value-table code stays private.
     for (const char* name : {"_ZN8TIniFile10UpdateFileEv", "_ZN6orvane15ClearValueTableER11TValueTable"})

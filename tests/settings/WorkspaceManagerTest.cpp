@@ -39,6 +39,8 @@ struct FakeSettingsHost : ISettingsHost {
     void Show(const std::string& message) override { messages.push_back(message); }
     std::vector<std::string> boxes; // message boxes
     void Message(const std::string& text) override { boxes.push_back(text); }
+    std::vector<std::string> errorOutput;
+    void TellErrorOutput(const std::string& text) override { errorOutput.push_back(text); }
 };
 
 struct WorkspaceManagerTest : ::testing::Test {
@@ -175,7 +177,7 @@ TEST_F(WorkspaceManagerTest, ASaveThatFailsSaysSoAndKeepsTheOldFile) {
     m.SetWorkspaceFile(Data() + "missing/folder/w.owk");
     EXPECT_FALSE(m.SaveWorkspace());
     EXPECT_EQ(host.messages, std::vector<std::string>{"Can't write to the file \"" + Data() +
-                                                      "missing/folder/w.owk\": No such file or directory"});
+                                                      "missing/folder/w.owk\": " + files::SystemWords(ENOENT)});
     EXPECT_EQ(m.TakeWriteFailures(), host.messages[0]);
     EXPECT_EQ(m.TakeWriteFailures(), "");
 
@@ -191,19 +193,27 @@ TEST_F(WorkspaceManagerTest, ASaveThatFailsSaysSoAndKeepsTheOldFile) {
     EXPECT_TRUE(host.boxes.empty());
 }
 
+// Write protection is the user's to lift and keeps its words; every other
+// cause (a read-only file system among them) names the file and the cause
+// in the system's words, in the user's language, or in the layer's own
+// words where no system call failed.
 TEST(CannotWriteText, WriteProtectionKeepsItsWordsAndEveryOtherCauseNamesTheFileAndTheReason) {
     const std::string protection = "Can't write to the file, please remove write protection!";
+    const std::string named = "Can't write to the file \"/d/w.owk\": ";
     const struct {
         int error;
-        std::string text;
+        std::string reason, text;
     } cases[] = {
-        {EACCES, protection},
-        {EPERM, protection},
-        {EROFS, protection},
-        {0, protection}, // no cause known
-        {ENOSPC, "Can't write to the file \"/d/w.owk\": No space left on device"},
-        {EDQUOT, "Can't write to the file \"/d/w.owk\": Disk quota exceeded"},
-        {EIO, "Can't write to the file \"/d/w.owk\": Input/output error"},
+        {EACCES, "", protection},
+        {EPERM, "", protection},
+        {EROFS, "", named + files::SystemWords(EROFS)},
+        {ENOSPC, "", named + files::SystemWords(ENOSPC)},
+        {EDQUOT, "", named + files::SystemWords(EDQUOT)},
+        {EIO, "", named + files::SystemWords(EIO)},
+        {EMFILE, "", named + files::SystemWords(EMFILE)},
+        {0, "another program kept changing it", named + "another program kept changing it"},
+        {0, "", "Can't write to the file \"/d/w.owk\"."},
     };
-    for (const auto& c : cases) EXPECT_EQ(WorkspaceManager::CannotWriteText("/d/w.owk", c.error), c.text) << c.error;
+    for (const auto& c : cases)
+        EXPECT_EQ(WorkspaceManager::CannotWriteText("/d/w.owk", c.error, c.reason), c.text) << c.error;
 }
