@@ -128,6 +128,9 @@ void FilePlayer::PlayFile(const std::string& name) {
         ++generation_;
         seekTarget_ = -1;
         totalGroups_ = 0;
+        // The index names the groups of the file that plays; a sample file
+        // has none to name, and another file's would stand in for them.
+        for (std::string& e : seekIndex_) e.clear();
         host_.SetGroupCount(0);
         host_.ClearRecBuffer();
         host_.ResetDecodedData();
@@ -228,7 +231,6 @@ void FilePlayer::OpenStream(const std::string& name) {
 }
 
 bool FilePlayer::Prescan() {
-    for (std::string& e : seekIndex_) e.clear();
     host_.Show("File analysis...");
     host_.SetGroupCountText("counting...");
 

@@ -137,6 +137,8 @@ public:
     const std::string& LastFileName() const { return lastFileName_; } // TLastFileInfo
     const std::string& HeaderLine() const { return headerLine_; }
     int TotalGroups() const { return totalGroups_; }
+    // The group line at each bar position of the counted text file last
+    // played; empty for any other file, and emptied by every PlayFile.
     const SeekIndexArray& SeekIndex() const { return seekIndex_; }
     int SeekTarget() const { return seekTarget_; }
 

@@ -11,7 +11,12 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QEventLoop>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QAbstractScrollArea>
 #include <QPushButton>
@@ -23,7 +28,11 @@
 #include <benchmark/benchmark.h>
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -170,6 +179,79 @@ void RunPaced(benchmark::State& state, bool scrolling, TViews views = TViews::Du
     state.counters["cpu_us_per_group"] = cpu * 1e6 / static_cast<double>(std::max(1L, groups));
 }
 
+// The idle plug-in beside a folder of 300 files in which another process
+// makes and deletes a file ten times a second: with nothing opened, and
+// after "Save..." was opened on that folder and cancelled. Each iteration is
+// a second of the idle event loop; the counter is the process's CPU time in
+// per cent of it (the other process's time is not counted).
+void RunIdleBesideABusyFolder(benchmark::State& state, bool saveDialogOpened) {
+    Plugin p;
+    // The busy folder is the documents folder of a home of its own, where
+    // the dialog opens.
+    QTemporaryDir home;
+    struct Variable {
+        Variable(const char* name, const QString& value)
+            : name(name), was(qEnvironmentVariableIsSet(name)), old(qgetenv(name)) {
+            qputenv(name, value.toLocal8Bit());
+        }
+        ~Variable() {
+            if (was) qputenv(name, old);
+            else qunsetenv(name);
+        }
+        const char* name;
+        bool was;
+        QByteArray old;
+    } homeVariable("HOME", home.path()), configVariable("XDG_CONFIG_HOME", home.filePath(".config"));
+    QDir busy(home.filePath("Documents"));
+    busy.mkpath(".");
+    for (int i = 0; i < 300; ++i) QFile(busy.filePath(QString("file%1.txt").arg(i))).open(QIODevice::WriteOnly);
+    if (saveDialogOpened) {
+        p.form->findChild<QPushButton*>("Button10")->click();
+        auto* dialog = p.form->findChild<QFileDialog*>("SaveDialog1");
+        auto* model = dialog ? dialog->findChild<QFileSystemModel*>() : nullptr;
+        if (!model) {
+            state.SkipWithError("no Save dialog");
+            return;
+        }
+        bool loaded = false;
+        QObject::connect(model, &QFileSystemModel::directoryLoaded, model, [&] { loaded = true; });
+        for (int i = 0; i < 500 && !loaded; ++i) {
+            QEventLoop loop;
+            QTimer::singleShot(10, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+        dialog->reject();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    const std::string churn = busy.filePath("churn.tmp").toStdString();
+    const pid_t other = fork();
+    if (other == 0) {
+        // Only calls that are safe after fork in a threaded process.
+        const timespec tenth{0, 100000000};
+        for (;;) {
+            const int fd = ::open(churn.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (fd >= 0) ::close(fd);
+            ::unlink(churn.c_str());
+            nanosleep(&tenth, nullptr);
+        }
+    }
+    double cpu = 0, wall = 0;
+    for (auto _ : state) {
+        const double c0 = ProcessCpuSeconds();
+        const auto t0 = std::chrono::steady_clock::now();
+        QEventLoop loop;
+        QTimer::singleShot(1000, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+        loop.exec();
+        cpu += ProcessCpuSeconds() - c0;
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+    if (other > 0) {
+        ::kill(other, SIGKILL);
+        ::waitpid(other, nullptr, 0);
+    }
+    state.counters["cpu_percent"] = wall > 0 ? 100 * cpu / wall : 0;
+}
+
 void BM_RDSGroup_LimitToWindow(benchmark::State& s) { Run(s, false); }
 void BM_RDSGroup_Scrolling80000(benchmark::State& s) { Run(s, true); }
 void BM_Playback100PerSecond_LimitToWindow(benchmark::State& s) { RunPaced(s, false); }
@@ -179,6 +261,9 @@ void BM_RDSGroup_AllViews_FullContentPage(benchmark::State& s) { Run(s, false, T
 void BM_RDSGroup_AllViews_Scrolling80000(benchmark::State& s) { Run(s, true, TViews::AllFullContentPage); }
 void BM_Playback100PerSecond_AllViews_StatisticsPage(benchmark::State& s) { RunPaced(s, false, TViews::AllStatisticsPage); }
 void BM_Playback100PerSecond_AllViews_FullContentPage(benchmark::State& s) { RunPaced(s, false, TViews::AllFullContentPage); }
+
+void BM_IdleBesideABusyFolder(benchmark::State& s) { RunIdleBesideABusyFolder(s, false); }
+void BM_IdleBesideABusyFolder_AfterSaveDialog(benchmark::State& s) { RunIdleBesideABusyFolder(s, true); }
 
 } // namespace
 
@@ -191,6 +276,8 @@ BENCHMARK(BM_RDSGroup_AllViews_FullContentPage)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RDSGroup_AllViews_Scrolling80000)->Unit(benchmark::kMicrosecond)->Iterations(20000);
 BENCHMARK(BM_Playback100PerSecond_AllViews_StatisticsPage)->Unit(benchmark::kMillisecond)->Iterations(30)->UseRealTime();
 BENCHMARK(BM_Playback100PerSecond_AllViews_FullContentPage)->Unit(benchmark::kMillisecond)->Iterations(30)->UseRealTime();
+BENCHMARK(BM_IdleBesideABusyFolder)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_IdleBesideABusyFolder_AfterSaveDialog)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 // No QApplication exists in a benchmark binary unless it makes one.
 int main(int argc, char** argv) {

@@ -1061,27 +1061,32 @@ void TForm1::Button14Click() {
 
 void TForm1::SaveWindow(TLineView* window) {
     saveSource_ = window;
-    if (!SaveDialog1) {
-        SaveDialog1 = new QFileDialog(this);
-        SaveDialog1->setObjectName("SaveDialog1");
-        orvane::FitOnScreen(SaveDialog1);
-        SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
-        SaveDialog1->setFileMode(QFileDialog::AnyFile);
-        SaveDialog1->setNameFilters(QString(kSaveFilter).split(";;"));
+    // A dialog for each save, gone when it closes: a file dialog watches the
+    // folder it shows, and one kept hidden would go on reading that folder at
+    // every change another program makes there.
+    if (!SaveDialog1 || !SaveDialog1->isVisible()) {
+        auto* dialog = new QFileDialog(this);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->setObjectName("SaveDialog1");
+        orvane::FitOnScreen(dialog);
+        dialog->setAcceptMode(QFileDialog::AcceptSave);
+        dialog->setFileMode(QFileDialog::AnyFile);
+        dialog->setNameFilters(QString(kSaveFilter).split(";;"));
         // The suffix is added before the dialog asks about overwriting, so it
         // asks about the file that will be written.
-        auto suffixFor = [this](const QString& selected) {
-            SaveDialog1->setDefaultSuffix(QString::fromStdString(
-                orvane::FilterExtension(kSaveFilter, SaveDialog1->nameFilters().indexOf(selected))));
+        auto suffixFor = [dialog](const QString& selected) {
+            dialog->setDefaultSuffix(QString::fromStdString(
+                orvane::FilterExtension(kSaveFilter, dialog->nameFilters().indexOf(selected))));
         };
-        suffixFor(SaveDialog1->selectedNameFilter());
-        connect(SaveDialog1, &QFileDialog::filterSelected, this, suffixFor);
-        connect(SaveDialog1, &QFileDialog::fileSelected, this, [this](const QString& name) {
+        suffixFor(dialog->selectedNameFilter());
+        connect(dialog, &QFileDialog::filterSelected, dialog, suffixFor);
+        connect(dialog, &QFileDialog::fileSelected, this, [this, dialog](const QString& name) {
             // A name typed without an extension is saved in the chosen filter's format.
-            const int filter = static_cast<int>(SaveDialog1->nameFilters().indexOf(SaveDialog1->selectedNameFilter()));
+            const int filter = static_cast<int>(dialog->nameFilters().indexOf(dialog->selectedNameFilter()));
             const std::string file = orvane::WithFilterExtension(name.toStdString(), kSaveFilter, filter);
             if (saveSource_) WriteWindow(saveSource_, QString::fromStdString(file));
         });
+        SaveDialog1 = dialog;
     }
     // Where the last save went, as the host's save dialogs do; at first the
     // documents folder, made when a fresh account has none yet.

@@ -220,7 +220,7 @@ private:
     std::array<QComboBox*, 4> selectors_{};
     std::array<QLabel*, 5> counterLabels_{};
     std::array<TLineView*, 7> textWindows_{};
-    QPointer<QFileDialog> SaveDialog1;
+    QPointer<QFileDialog> SaveDialog1; // while a save asks for its file; it goes when it closes
     QPointer<TLineView> saveSource_;
     QString saveFolder_; // where the last save went; empty before the first
 

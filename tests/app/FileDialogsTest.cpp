@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -408,6 +409,53 @@ TEST(MessageBox, IsAsWideAsItsTitleBarNeeds) {
     EXPECT_GE(width, needed);
 }
 
+// The question at an exit that cannot save: the answer that loses nothing
+// ("Keep Open") is what Enter, Escape and closing the box give; only a click
+// on the other button says yes.
+TEST(QuestionBox, EnterEscapeAndClosingGiveTheAnswerThatLosesNothing) {
+    const struct {
+        const char* user;
+        std::function<void(QMessageBox&)> act;
+        bool answer;
+    } cases[] = {
+        {"Enter", [](QMessageBox& box) { QTest::keyClick(box.focusWidget() ? box.focusWidget() : &box, Qt::Key_Return); },
+         false},
+        {"Escape", [](QMessageBox& box) { QTest::keyClick(box.focusWidget() ? box.focusWidget() : &box, Qt::Key_Escape); },
+         false},
+        {"closes the box", [](QMessageBox& box) { box.close(); }, false},
+        {"clicks Keep Open",
+         [](QMessageBox& box) {
+             for (QAbstractButton* b : box.buttons())
+                 if (b->text() == TForm1::kKeepOpen) b->click();
+         },
+         false},
+        {"clicks Close Without Saving",
+         [](QMessageBox& box) {
+             for (QAbstractButton* b : box.buttons())
+                 if (b->text() == TForm1::kCloseWithoutSaving) b->click();
+         },
+         true},
+    };
+    ExecModalRunner runner;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.user);
+        bool up = false;
+        WhenUp<QMessageBox>([&](QMessageBox& box) {
+            up = true;
+            c.act(box);
+            // Whatever the user did, the box is not left up.
+            if (box.isVisible()) {
+                ADD_FAILURE() << "the box stayed up";
+                box.reject();
+            }
+        });
+        EXPECT_EQ(runner.Question(nullptr, "Can't write.\n\nThe changes are not saved.", TForm1::kCloseWithoutSaving,
+                                  TForm1::kKeepOpen),
+                  c.answer);
+        EXPECT_TRUE(up);
+    }
+}
+
 // The program is closing: the boxes up go, nested ones too, and any box asked
 // for later is cancelled without showing, so none holds the close up.
 TEST(ModalRunner, CancelAllEndsTheBoxesUpAndEveryLaterOne) {
@@ -455,6 +503,7 @@ TEST(ModalRunner, CancelAllEndsTheBoxesUpAndEveryLaterOne) {
     QDialog dialog;
     EXPECT_EQ(runner.Run(dialog), QDialog::Rejected);
     runner.Message(nullptr, "later");
+    EXPECT_FALSE(runner.Question(nullptr, "later", TForm1::kCloseWithoutSaving, TForm1::kKeepOpen));
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs, false);
     EXPECT_TRUE(shown.isEmpty()) << shown.join(", ").toStdString();
 }

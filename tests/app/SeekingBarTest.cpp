@@ -4,6 +4,8 @@
 #include "AppFakes.h"
 #include "GroupLineParser.h"
 #include "OrvaneApp.h"
+#include "SampleBytes.h"
+#include "TestFiles.h"
 #include "SeekTrackBar.h"
 #include "Unit1.h"
 
@@ -13,6 +15,7 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <vector>
 
 using namespace orvane;
 using namespace orvane::controls;
@@ -132,6 +135,51 @@ TEST_F(SeekingBarTest, TheHintAndTheStatusLineNameOneGroup) {
         EXPECT_TRUE(main().StatusText().endsWith(hints[0])) << v << ": " << main().StatusText().toStdString();
     }
     atb.MouseUp(Qt::LeftButton, {}, At(1).x(), thumb.y());
+}
+
+// The seeking index is the played file's: a sample file, which holds no
+// time stamps, names the group under the thumb by its number, never a group
+// of the recording played before it.
+TEST_F(SeekingBarTest, ASampleFilePlayedAfterARecordingNamesItsOwnGroups) {
+    TSeekTrackBar& atb = *main().ATB;
+    program.modal.fileToOpen = ORVANE_DEMO_RECORDING;
+    main().PlayFile1Click();
+    ASSERT_TRUE(main().Playing());
+    ASSERT_GT(main().Player().TotalGroups(), 1);
+    ASSERT_FALSE(main().Player().SeekIndex()[100].empty()) << "the recording's index is the ground for the fault";
+
+    const int T = 3000;
+    std::vector<TRDSGroupRec> groups;
+    for (int n = 0; n < T; ++n) {
+        TRDSGroupRec g{};
+        g.BlockA = 0xC201;
+        g.BlockB = 0x2400;
+        g.BlockC = n >> 16;
+        g.BlockD = n & 0xFFFF;
+        groups.push_back(g);
+    }
+    const std::string sample = program.ProgramFolder() + "take.smp";
+    WriteFileBytes(sample, SampleRecordBytes(groups) + SampleTrailerBytes());
+    program.modal.fileToOpen = sample;
+    main().PlayFile1Click();
+    ASSERT_TRUE(main().Playing());
+    ASSERT_EQ(main().Player().TotalGroups(), T);
+    program.time.Advance(78 * 10);
+
+    std::vector<QString> hints;
+    KeepHints(hints);
+    const QPoint thumb = At(atb.Position());
+    atb.MouseDown(Qt::LeftButton, {}, thumb.x(), thumb.y());
+    for (const int v : {100, 37, 200}) {
+        hints.clear();
+        atb.MouseMove({}, At(v).x(), thumb.y());
+        ASSERT_EQ(atb.Position(), v);
+        const std::string group = "Group: " + std::to_string((T - 1) * v / 200 + 1);
+        ASSERT_EQ(hints.size(), 1u) << v;
+        EXPECT_EQ(hints[0].toStdString(), group) << v;
+        EXPECT_EQ(main().StatusText().toStdString(), group) << v;
+    }
+    atb.MouseUp(Qt::LeftButton, {}, At(200).x(), thumb.y());
 }
 
 TEST_F(SeekingBarTest, FlatDisplayMakesTheBarOpaque) {

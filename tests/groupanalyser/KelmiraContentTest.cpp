@@ -316,7 +316,7 @@ TEST_F(KelmiraContentTest, ASaveThatCannotBeWrittenSaysSo) {
     Send(Rec(9, 5, 33, 0xD3C2, 0x0410, 0xE0CD, 0x4E44));
     form_->show();
     Child<QPushButton>("Button10")->click();
-    auto* dialog = form_->findChild<QFileDialog*>("SaveDialog1");
+    auto* dialog = SaveDialog();
     ASSERT_NE(dialog, nullptr);
     // No file can be made in /proc, whoever runs the test.
     dialog->selectFile("/proc/orvane-seq.txt");
@@ -341,7 +341,7 @@ TEST_F(KelmiraContentTest, ASaveOnAFullDiskLeavesTheOldFileAndSaysSo) {
     for (const char* name : {"seq.txt", "new.rtf"}) {
         SCOPED_TRACE(name);
         Child<QPushButton>("Button10")->click();
-        auto* dialog = form_->findChild<QFileDialog*>("SaveDialog1");
+        auto* dialog = SaveDialog();
         ASSERT_NE(dialog, nullptr);
         const QString file = QString::fromStdString(folder + "/" + name);
         QMetaObject::invokeMethod(dialog, "fileSelected", Qt::DirectConnection, Q_ARG(QString, file));

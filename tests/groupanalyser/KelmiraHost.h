@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QColor>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QFont>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -151,6 +152,12 @@ protected:
         QMetaObject::invokeMethod(cb, "activated", Qt::DirectConnection, Q_ARG(int, i));
     }
     std::string Path(const std::string& name) const { return dir_.path().toStdString() + "/" + name; }
+    // The Save dialog that is up; one closed may still wait for its deletion.
+    QFileDialog* SaveDialog() const {
+        for (QFileDialog* d : form_->findChildren<QFileDialog*>("SaveDialog1"))
+            if (d->isVisible()) return d;
+        return nullptr;
+    }
     std::string Value(const char* key) const { return orvane::ReadValue(*table_, key); }
 
     QTemporaryDir dir_;

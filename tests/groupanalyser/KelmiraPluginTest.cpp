@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QFileSystemWatcher>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QLabel>
@@ -34,6 +36,7 @@
 
 #include <dlfcn.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -41,6 +44,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -600,9 +604,8 @@ TEST_F(KelmiraTest, SavesRichOrPlainTextByExtensionOrTheChosenFilter) {
 
     auto save = [&](const char* button, const std::string& name) {
         Child<QPushButton>(button)->click();
-        auto* dialog = form_->findChild<QFileDialog*>("SaveDialog1");
-        ASSERT_NE(dialog, nullptr);
-        ASSERT_TRUE(dialog->isVisible()); // opened without blocking
+        auto* dialog = SaveDialog();
+        ASSERT_NE(dialog, nullptr); // opened without blocking
         dialog->selectFile(QString::fromStdString(Path(name)));
         static_cast<QDialog*>(dialog)->accept();
         EXPECT_FALSE(dialog->isVisible());
@@ -632,7 +635,7 @@ TEST_F(KelmiraTest, SavesRichOrPlainTextByExtensionOrTheChosenFilter) {
 
     // A name without an extension gets the chosen filter's, and its format;
     // a name with one keeps it, and its extension decides.
-    auto* dialog = form_->findChild<QFileDialog*>("SaveDialog1");
+    QFileDialog* dialog = nullptr;
     struct Typed {
         const char* filter;
         const char* name;
@@ -655,6 +658,8 @@ TEST_F(KelmiraTest, SavesRichOrPlainTextByExtensionOrTheChosenFilter) {
     for (const Typed& t : typed) {
         SCOPED_TRACE(t.name);
         Child<QPushButton>("Button10")->click();
+        dialog = SaveDialog();
+        ASSERT_NE(dialog, nullptr);
         chooseFilter(t.filter);
         dialog->selectFile(QString::fromStdString(Path(t.name)));
         static_cast<QDialog*>(dialog)->accept();
@@ -670,6 +675,8 @@ TEST_F(KelmiraTest, SavesRichOrPlainTextByExtensionOrTheChosenFilter) {
     }
     // Also when the dialog hands back the name as typed.
     Child<QPushButton>("Button10")->click();
+    dialog = SaveDialog();
+    ASSERT_NE(dialog, nullptr);
     chooseFilter("RTF (*.rtf)");
     QMetaObject::invokeMethod(dialog, "fileSelected", Qt::DirectConnection,
                               Q_ARG(QString, QString::fromStdString(Path("typed"))));
@@ -685,6 +692,8 @@ TEST_F(KelmiraTest, SavesRichOrPlainTextByExtensionOrTheChosenFilter) {
 
     // A file that cannot be written is passed over without a word.
     Child<QPushButton>("Button13")->click();
+    dialog = SaveDialog();
+    ASSERT_NE(dialog, nullptr);
     QMetaObject::invokeMethod(dialog, "fileSelected", Qt::DirectConnection,
                               Q_ARG(QString, QString::fromStdString(Path("seq.txt/inside.txt"))));
     EXPECT_FALSE(QFile::exists(QString::fromStdString(Path("seq.txt/inside.txt"))));
@@ -704,7 +713,7 @@ TEST_F(KelmiraTest, TheRtfSaveCarriesTheWindowsBackground) {
         if (*background) ChooseColor("CBBG", background);
         const QColor shown = window->palette().color(QPalette::Base);
         Child<QPushButton>("Button10")->click();
-        auto* dialog = form_->findChild<QFileDialog*>("SaveDialog1");
+        auto* dialog = SaveDialog();
         ASSERT_NE(dialog, nullptr);
         const std::string name = Path(std::string("bg") + background + ".rtf");
         dialog->selectFile(QString::fromStdString(name));
@@ -731,9 +740,9 @@ TEST_F(KelmiraTest, SaveOpensInTheFolderItLastSavedTo) {
     ASSERT_NE(QDir(docs).absolutePath(), QDir::currentPath()) << "the test needs another working folder";
     Send(OfType(0));
     Child<QPushButton>("Button10")->click();
-    auto* dialog = form_->findChild<QFileDialog*>("SaveDialog1");
+    QFileDialog* dialog = SaveDialog();
     ASSERT_NE(dialog, nullptr);
-    auto folder = [dialog] { return dialog->directory().absolutePath().toStdString(); };
+    auto folder = [&dialog] { return dialog->directory().absolutePath().toStdString(); };
     EXPECT_EQ(folder(), QDir(docs).absolutePath().toStdString());
     const QString saved = QString::fromStdString(Path("saved"));
     ASSERT_TRUE(QDir().mkpath(saved));
@@ -745,17 +754,107 @@ TEST_F(KelmiraTest, SaveOpensInTheFolderItLastSavedTo) {
     for (const char* button : {"Button13", "Button12", "Button10"}) {
         SCOPED_TRACE(button);
         Child<QPushButton>(button)->click();
+        dialog = SaveDialog();
+        ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(folder(), saved.toStdString());
         dialog->setDirectory(dir_.path());
         dialog->reject();
     }
     Child<QPushButton>("Button10")->click();
+    dialog = SaveDialog();
+    ASSERT_NE(dialog, nullptr);
     QMetaObject::invokeMethod(dialog, "fileSelected", Qt::DirectConnection,
                               Q_ARG(QString, saved + "/seq.txt/inside.txt"));
     dialog->reject();
     Child<QPushButton>("Button10")->click();
+    dialog = SaveDialog();
+    ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(folder(), saved.toStdString());
     dialog->reject();
+}
+
+// A file dialog watches the folder it shows. Kept hidden after Save..., it
+// went on reading that folder at every change another program made there.
+TEST_F(KelmiraTest, TheSaveDialogGoesWhenItClosesAndLeavesTheFolderAlone) {
+    const QString busy = QString::fromStdString(Path("busy"));
+    ASSERT_TRUE(QDir().mkpath(busy));
+    for (int i = 0; i < 20; ++i) std::ofstream((busy + QString("/old%1.txt").arg(i)).toStdString()) << i;
+    Send(OfType(0));
+    form_->show();
+
+    // Events to what reads a folder: a file dialog, its model, a watcher and
+    // the model's gatherer, or anything they own.
+    struct FolderWork : QObject {
+        const QObject* reference = nullptr;
+        int events = 0;
+        bool eventFilter(QObject* watched, QEvent*) override {
+            for (const QObject* o = watched; o; o = o->parent()) {
+                if (o == reference) return false;
+                for (const char* c : {"QFileDialog", "QFileSystemModel", "QFileSystemWatcher", "QFileInfoGatherer"})
+                    if (o->inherits(c)) {
+                        ++events;
+                        return false;
+                    }
+            }
+            return false;
+        }
+    } work;
+
+    for (const char* end : {"cancelled", "saved"}) {
+        SCOPED_TRACE(end);
+        Child<QPushButton>("Button10")->click();
+        QPointer<QFileDialog> dialog = SaveDialog();
+        ASSERT_FALSE(dialog.isNull());
+        // The user looks into the busy folder; the dialog lists it.
+        QPointer<QFileSystemModel> model = dialog->findChild<QFileSystemModel*>();
+        ASSERT_FALSE(model.isNull());
+        bool loaded = false;
+        const auto listed = QObject::connect(model.data(), &QFileSystemModel::directoryLoaded, model.data(),
+                                             [&](const QString& path) { loaded = loaded || QDir(path) == QDir(busy); });
+        dialog->setDirectory(busy);
+        const bool shown = QTest::qWaitFor([&] { return loaded; }, 10000);
+        QObject::disconnect(listed);
+        ASSERT_TRUE(shown) << "the dialog never listed the folder";
+        if (std::string(end) == "saved") {
+            auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+            ASSERT_NE(name, nullptr);
+            name->setText("seq.txt"); // typed
+            static_cast<QDialog*>(dialog.data())->accept();
+            EXPECT_TRUE(QFile::exists(busy + "/seq.txt"));
+        } else {
+            QTest::keyClick(dialog.data(), Qt::Key_Escape);
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.isNull(); }, 5000)) << "the closed dialog is kept";
+        EXPECT_TRUE(model.isNull());
+        EXPECT_TRUE(form_->findChildren<QFileDialog*>().isEmpty());
+        EXPECT_TRUE(form_->findChildren<QFileSystemModel*>().isEmpty());
+        for (QWidget* w : QApplication::topLevelWidgets())
+            EXPECT_EQ(qobject_cast<QFileDialog*>(w), nullptr) << w->objectName().toStdString();
+    }
+
+    // Another program makes and deletes files there; a watcher of our own
+    // tells when it is done. The idle plug-in does nothing for it.
+    QFileSystemWatcher reference({busy});
+    bool sawTheEnd = false;
+    QObject::connect(&reference, &QFileSystemWatcher::directoryChanged, &reference,
+                     [&] { sawTheEnd = sawTheEnd || QFile::exists(busy + "/end"); });
+    work.reference = &reference;
+    qApp->installEventFilter(&work);
+    std::thread other([busy] {
+        for (int i = 0; i < 30; ++i) {
+            const std::string name = (busy + QString("/churn%1.tmp").arg(i)).toStdString();
+            std::ofstream(name) << i;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            std::remove(name.c_str());
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        std::ofstream((busy + "/end").toStdString()) << "end";
+    });
+    const bool seen = QTest::qWaitFor([&] { return sawTheEnd; }, 10000);
+    other.join();
+    qApp->removeEventFilter(&work);
+    ASSERT_TRUE(seen) << "the other program's changes never showed";
+    EXPECT_EQ(work.events, 0);
 }
 
 TEST_F(KelmiraTest, ResetKeepsSettingsAndEmptiesWindows) {

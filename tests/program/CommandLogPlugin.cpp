@@ -5,7 +5,8 @@
 //   "record": clicks REC;
 //   "exit": picks File / "Exit" and answers the question it may ask with the
 //   button that ORVANE_TEST_ANSWER names, writing the question down first
-//   ("BOX", its lines joined by " | ").
+//   ("BOX", its lines joined by " | "); "<Enter>" presses Enter in the box
+//   instead, and "<none>" leaves it up.
 // "ACTION done" follows in the log once that is over (for "record", once five
 // groups passed after REC, so the recording holds some).
 #include <orvane/plugin.h>
@@ -13,6 +14,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QMouseEvent>
@@ -82,6 +84,16 @@ void ExitAndAnswer() {
         if (!box) return;
         answerer->deleteLater();
         Log("BOX\t" + box->text().replace('\n', " | ").toStdString());
+        if (answer == "<none>") return;
+        if (answer == "<Enter>") {
+            // Where the keyboard's focus is in the box, as a press reaches it.
+            QWidget* focus = box->focusWidget() ? box->focusWidget() : box;
+            for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+                QKeyEvent key(type, Qt::Key_Return, Qt::NoModifier);
+                QCoreApplication::sendEvent(focus, &key);
+            }
+            return;
+        }
         for (QAbstractButton* button : box->buttons())
             if (button->text() == answer) return button->click();
         Log("ACTION failed: no button " + answer.toStdString());

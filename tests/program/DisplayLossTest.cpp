@@ -6,10 +6,13 @@
 
 #include <QString>
 #include <QStringList>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -89,6 +92,40 @@ TEST(DisplayLoss, AWarningOnTheGuiThreadAfterTheLossEndsTheProgram) {
                                       "after the watch"}));
 }
 
+// A second watch while one watches does nothing: the loss closes once.
+TEST(DisplayLoss, OneWatchesAtATime) {
+    Journal first, second;
+    first.broken = second.broken = true;
+    {
+        DisplayLoss one(first.Actions());
+        one.Watch();
+        {
+            DisplayLoss other(second.Actions());
+            other.Watch();
+            qWarning("The X11 connection broke (error 1). Did the X11 server die?");
+        }
+        EXPECT_EQ(first.events, Events({"close", "end"}));
+        EXPECT_EQ(second.events, Events{});
+    }
+}
+
+// The end writes out what waits in the buffers and runs none of exit's
+// handlers, which would take down windows while Qt's statics go.
+TEST(DisplayLoss, TheEndWritesOutTheBuffersAndRunsNoExitHandlers) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            static char buffer[4096];
+            std::setvbuf(stderr, buffer, _IOFBF, sizeof buffer);
+            std::atexit([] { std::fputs("an exit handler ran\n", stderr); });
+            std::fputs("the close's last words\n", stderr);
+            DisplayLoss::EndProcess();
+        },
+        ::testing::ExitedWithCode(0),
+        ::testing::AllOf(::testing::HasSubstr("the close's last words"),
+                         ::testing::Not(::testing::HasSubstr("an exit handler ran"))));
+}
+
 // libX11 finds the server gone inside a call: the close runs there, and the
 // call comes back failed instead of exit() ending the process.
 TEST(DisplayLoss, LibX11sIOErrorClosesAndItsCallComesBack) {
@@ -97,6 +134,8 @@ TEST(DisplayLoss, LibX11sIOErrorClosesAndItsCallComesBack) {
     ASSERT_TRUE(server.Ready()) << server.Error();
     Display* display = XOpenDisplay(server.Name().c_str());
     ASSERT_NE(display, nullptr);
+    const XIOErrorHandler before = [](Display*) { return 0; };
+    XSetIOErrorHandler(before);
     {
         Journal journal;
         DisplayLoss loss(journal.Actions([&] { XSync(display, False); }));
@@ -111,6 +150,8 @@ TEST(DisplayLoss, LibX11sIOErrorClosesAndItsCallComesBack) {
         XSync(display, False);
         EXPECT_EQ(journal.events, Events({"close", "end"}));
     }
+    // The handler that was there before is back once the watch has gone.
+    EXPECT_EQ(XSetIOErrorHandler(nullptr), before);
     XCloseDisplay(display);
 }
 

@@ -8,6 +8,8 @@
 #include "TestFiles.h"
 
 #include <QDir>
+#include <QFile>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -102,6 +104,21 @@ TEST_F(FullDiskClose, AnExitThatCannotSaveStaysOpenWhenAskedAndSavesOnceThereIsR
     EXPECT_NE(owk.find("GroupIndex32=1"), std::string::npos) << owk;
 }
 
+// Enter at the question keeps the program open: "Keep Open" is its default.
+TEST_F(FullDiskClose, EnterAtTheExitQuestionKeepsTheProgramOpen) {
+    ASSERT_NO_FATAL_FAILURE(StartOnTheFullDisk("exit", "<Enter>"));
+    ASSERT_TRUE(WaitForTheAction()) << Commands() << program.readAll().toStdString();
+    const std::string commands = Commands();
+    ASSERT_NE(commands.find("BOX\t" + Failure("orvane.ini")), std::string::npos) << commands;
+    // A close that went on would have sent "EXIT" before the Exit command came back.
+    EXPECT_EQ(commands.find("EXIT\t\n"), std::string::npos) << commands;
+    EXPECT_EQ(program.state(), QProcess::Running) << program.readAll().toStdString();
+    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+    ExpectAnOrdinaryEnd();
+    disk.Empty();
+    ExpectTheOldFilesAndNoOther();
+}
+
 TEST_F(FullDiskClose, AnExitThatCannotSaveClosesWhenTheUserSaysSo) {
     ASSERT_NO_FATAL_FAILURE(StartOnTheFullDisk("exit", "Close Without Saving"));
     ExpectAnOrdinaryEnd();
@@ -126,6 +143,29 @@ TEST_F(FullDiskClose, AnEndNoOneWaitsAtTellsTheErrorOutput) {
         EXPECT_NE(output.find(Failure("orvane.ini") + "\n"), std::string::npos) << output;
         EXPECT_NE(output.find(Failure("default.owk") + "\n"), std::string::npos) << output;
         EXPECT_EQ(Commands().find("BOX"), std::string::npos) << Commands();
+        disk.Empty();
+        ExpectTheOldFilesAndNoOther();
+    }
+}
+
+// The question is up when a signal or the display's end comes: no one will
+// answer it, so its words go to the error output and the close goes on.
+TEST_F(FullDiskClose, AnEndWhileTheExitQuestionIsUpTellsItsWordsToTheErrorOutput) {
+    for (const char* end : {"SIGTERM", "display gone"}) {
+        SCOPED_TRACE(end);
+        QFile::remove(CommandLog());
+        ASSERT_NO_FATAL_FAILURE(StartOnTheFullDisk("exit", "<none>"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Commands().find("BOX\t") != std::string::npos; }, 30000))
+            << "the question never came\n"
+            << Commands() << program.readAll().toStdString();
+        if (std::string(end) == "SIGTERM")
+            ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+        else
+            ASSERT_TRUE(display->KillServer());
+        const std::string output = ExpectAnOrdinaryEnd();
+        EXPECT_NE(output.find(Failure("orvane.ini") + "\n"), std::string::npos) << output;
+        EXPECT_NE(output.find(Failure("default.owk") + "\n"), std::string::npos) << output;
+        EXPECT_NE(Commands().find("EXIT\t\n"), std::string::npos) << Commands();
         disk.Empty();
         ExpectTheOldFilesAndNoOther();
     }

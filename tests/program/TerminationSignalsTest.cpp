@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -90,6 +93,30 @@ TEST(TerminationSignals, AHangUpIgnoredAtTheStartStaysIgnored) {
     struct sigaction now {};
     sigaction(SIGHUP, &before, &now);
     EXPECT_EQ(now.sa_handler, SIG_IGN);
+}
+
+// With no descriptor left for the pair, nothing is caught: the signals keep
+// their defaults, so SIGTERM still ends the program instead of waking no one.
+TEST(TerminationSignals, WithoutAPairTheSignalsKeepTheirDefaults) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            // Every descriptor below the lowest free one is taken; none above is allowed.
+            const int lowestFree = ::dup(0);
+            ::close(lowestFree);
+            rlimit limit{};
+            getrlimit(RLIMIT_NOFILE, &limit);
+            limit.rlim_cur = static_cast<rlim_t>(lowestFree);
+            setrlimit(RLIMIT_NOFILE, &limit);
+            TerminationSignals pair;
+            if (pair.Caught() || pair.ReadFd() != -1 || pair.Drain()) {
+                std::fputs("caught without a pair\n", stderr);
+                std::_Exit(3);
+            }
+            raise(SIGTERM);
+            std::_Exit(4);
+        },
+        ::testing::KilledBySignal(SIGTERM), "");
 }
 
 } // namespace
