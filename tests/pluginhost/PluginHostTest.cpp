@@ -1,3 +1,4 @@
+#include "ElfBytes.h"
 #include "PluginHost.h"
 #include "TestFiles.h"
 #include "TestPluginState.h"
@@ -6,13 +7,17 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
 using namespace orvane;
+using orvane::test::ElfBytes;
 using orvane::test::ReadFileBytes;
 using orvane::test::WriteFileBytes;
 namespace fs = std::filesystem;
@@ -197,4 +202,99 @@ TEST_F(PluginHostTest, NothingPassesAfterFreeDLL) {
     EXPECT_EQ(s->commands.size(), 1u);
     EXPECT_TRUE(s->groups.empty());
     dlclose(keep);
+}
+
+// The ELF pre-check -------------------------------------------------------------------
+
+namespace {
+
+const std::string kCutShort = ": the file is cut short: it ends before the parts the loader maps";
+
+} // namespace
+
+// Whole files with one field changed: what the system's loader would map
+// past the file's end is refused before it maps it; a whole library, and one
+// whose unmapped segments say anything, load.
+TEST_F(PluginHostTest, TheLoaderRefusesWhatItWouldMapPastTheFilesEnd) {
+    const std::string folder = Folder({});
+    const std::string whole = ReadFileBytes(std::string(TEST_PLUGIN_DIR) + "/Test.so");
+    struct Case {
+        const char* what;
+        std::function<void(ElfBytes&)> change;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"the whole library", [](ElfBytes&) {}, false},
+        {"the program headers begin past the end",
+         [](ElfBytes& elf) {
+             ElfW(Ehdr) h = elf.Header();
+             h.e_phoff = elf.Size() + 8;
+             elf.SetHeader(h);
+         },
+         true},
+        {"the program headers, moved to the end, lose their last bytes",
+         [](ElfBytes& elf) {
+             ElfW(Ehdr) h = elf.Header();
+             const size_t table = h.e_phnum * sizeof(ElfW(Phdr));
+             elf.bytes += elf.bytes.substr(h.e_phoff, table - 8);
+             h.e_phoff = elf.Size() - (table - 8);
+             elf.SetHeader(h);
+         },
+         true},
+        {"a load segment begins past the end",
+         [](ElfBytes& elf) {
+             const size_t i = elf.Last(PT_LOAD);
+             ElfW(Phdr) p = elf.Segment(i);
+             // Past the end by whole alignments, so that only the file's end is wrong.
+             p.p_offset += (elf.Size() / p.p_align + 1) * p.p_align;
+             elf.SetSegment(i, p);
+         },
+         true},
+        {"a load segment runs a page past the end",
+         [](ElfBytes& elf) {
+             const size_t i = elf.Last(PT_LOAD);
+             ElfW(Phdr) p = elf.Segment(i);
+             p.p_filesz = elf.Size() - p.p_offset + 4096;
+             p.p_memsz = std::max(p.p_memsz, p.p_filesz);
+             elf.SetSegment(i, p);
+         },
+         true},
+        {"a load segment so long that its end wraps around to the file's start",
+         [](ElfBytes& elf) {
+             const size_t i = elf.Last(PT_LOAD);
+             ElfW(Phdr) p = elf.Segment(i);
+             p.p_filesz = std::numeric_limits<decltype(p.p_filesz)>::max() - p.p_offset + 2;
+             elf.SetSegment(i, p);
+         },
+         true},
+        {"the stack segment, which nothing maps, lies past the end",
+         [](ElfBytes& elf) {
+             const size_t i = elf.Last(PT_GNU_STACK);
+             ElfW(Phdr) p = elf.Segment(i);
+             p.p_offset = elf.Size() + 4096;
+             p.p_filesz = 4096;
+             elf.SetSegment(i, p);
+         },
+         false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ElfBytes elf(whole);
+        c.change(elf);
+        // A name of its own each: the system's loader keeps what it loaded by name.
+        const std::string path = folder + "case" + std::to_string(++n) + ".so";
+        WriteFileBytes(path, elf.bytes);
+        DlopenPluginLoader loader;
+        std::string error;
+        void* module = loader.Open(path, error);
+        if (c.refused) {
+            EXPECT_EQ(module, nullptr);
+            EXPECT_EQ(error, path + kCutShort);
+        } else {
+            EXPECT_NE(module, nullptr) << error;
+            EXPECT_NE(loader.Symbol(module, "Initialize"), nullptr);
+        }
+        if (module) loader.Close(module);
+    }
 }
