@@ -46,4 +46,16 @@ private:
     }
 };
 
+// The library whole, with its dynamic section placed at an address that no
+// process has: the system's loader faults reading it, wherever the library
+// lands.
+inline std::string DynamicSectionAtNoAddress(const std::string& library) {
+    ElfBytes elf(library);
+    const size_t dynamic = elf.Last(PT_DYNAMIC);
+    ElfW(Phdr) p = elf.Segment(dynamic);
+    p.p_vaddr += 0x4000000000000000; // far outside the canonical addresses
+    elf.SetSegment(dynamic, p);
+    return elf.bytes;
+}
+
 } // namespace orvane::test
