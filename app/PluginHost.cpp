@@ -1,6 +1,7 @@
 #include "PluginHost.h"
 
 #include "FilePath.h"
+#include "PluginLoadNotes.h"
 #include "Utf8.h"
 #include "ValueTable.h"
 
@@ -205,14 +206,24 @@ bool PluginHost::NameTaken(const std::string& name, size_t except) const {
     return false;
 }
 
-void PluginHost::FindPlugins(const std::string& pluginFolder, intptr_t appWindow, TValueTable* table,
-                             const std::function<void(const PluginLoadFailure&)>& report) {
+void PluginHost::FindPlugins(const std::string& pluginFolder, const std::string& noteFolder, intptr_t appWindow,
+                             TValueTable* table, const std::function<void(const PluginLoadFailure&)>& report) {
     FreeDLL();
     plugins_.clear();
     state_.clear(); // no command passes while plug-ins initialise
+    PluginLoadNotes notes(noteFolder);
+    notes.ReadRecords(pluginFolder);
     for (const std::string& file : loader_->List(pluginFolder)) {
         if (IsExcluded(file)) continue;
+        // Loaded again, it would end this start too.
+        if (notes.EndedAProcess(pluginFolder + file)) {
+            if (report) report({file, kCrashedWhileLoading});
+            continue;
+        }
         try {
+            // Its constructors, and Initialize, are the plug-in's start-up:
+            // a fault in any of them ends the program while the note stands.
+            const PluginLoadNotes::Note note = notes.Loading(pluginFolder + file);
             LoadOne(pluginFolder, file, appWindow, table);
         } catch (const std::exception& e) {
             if (report) report({file, e.what()});

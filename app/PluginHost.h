@@ -48,8 +48,8 @@ public:
     virtual void Close(void* module) = 0;
 };
 
-// Refuses a library cut short (one whose load segments run past the file's
-// end) before dlopen, which would fault mapping it.
+// Refuses a library cut short (one whose program headers or load segments
+// run past the file's end) before dlopen, which would fault mapping it.
 class DlopenPluginLoader final : public IPluginLoader {
 public:
     std::vector<std::string> List(const std::string& folder) override;
@@ -62,14 +62,21 @@ class PluginHost {
 public:
     static constexpr const char* kLoadError =
         "Initialization error: Invalid DLL library in the Plugins folder!";
+    // The reason given for a file whose loading ended the program at an
+    // earlier start.
+    static constexpr const char* kCrashedWhileLoading = "crashed the program while loading";
 
     explicit PluginHost(std::unique_ptr<IPluginLoader> loader = nullptr);
     ~PluginHost();
 
     // Loads every plug-in of the folder; report receives each file that
-    // failed to load or initialise, in load order.
-    void FindPlugins(const std::string& pluginFolder, intptr_t appWindow, TValueTable* table,
-                     const std::function<void(const PluginLoadFailure&)>& report);
+    // failed to load or initialise, in load order. Each load is noted in
+    // noteFolder (none when empty) until it returns, and a file whose
+    // loading ended the program at an earlier start is not loaded again
+    // until it changes, but reported with kCrashedWhileLoading
+    // (PluginLoadNotes.h).
+    void FindPlugins(const std::string& pluginFolder, const std::string& noteFolder, intptr_t appWindow,
+                     TValueTable* table, const std::function<void(const PluginLoadFailure&)>& report);
     // The status line's message for failed files: kLoadError, then their
     // names shown as text, separated by ", ".
     static std::string LoadErrorMessage(const std::vector<PluginLoadFailure>& failures);

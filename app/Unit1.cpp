@@ -146,8 +146,9 @@ void TForm1::FormCreate() {
     BuildMenu();
 
     std::vector<PluginLoadFailure> failures;
-    plugins_.FindPlugins(programFolder_ + "plugins/", reinterpret_cast<intptr_t>(static_cast<QWidget*>(this)),
-                         &valueTable_, [&failures](const PluginLoadFailure& f) { failures.push_back(f); });
+    plugins_.FindPlugins(programFolder_ + "plugins/", dataFolder_,
+                         reinterpret_cast<intptr_t>(static_cast<QWidget*>(this)), &valueTable_,
+                         [&failures](const PluginLoadFailure& f) { failures.push_back(f); });
     TellPluginFailures(failures);
     const auto& list = plugins_.Plugins();
     for (size_t i = 0; i < list.size(); ++i) {

@@ -270,6 +270,8 @@ TEST(StatusMessages, TheManualsTableListsEveryFixedOne) {
         WorkspaceManager::kCannotWrite, PluginHost::kLoadError, TForm1::kPriorityRefused,
     };
     for (const std::string& m : messages) EXPECT_NE(rows.find("\n| " + m), std::string::npos) << m;
+    // A fixed reason given after a file's name.
+    EXPECT_NE(rows.find(std::string("\"") + PluginHost::kCrashedWhileLoading + "\""), std::string::npos);
 }
 
 TEST_F(MainWindowTest, MenuTableAndFrequencyList) {

@@ -2,6 +2,7 @@
 // so the host tests can read it back through TestState.
 #include "TestPluginState.h"
 
+#include <csignal>
 #include <stdexcept>
 
 #define EXPORT extern "C" __attribute__((visibility("default")))
@@ -10,6 +11,11 @@ static TestPluginState state;
 
 EXPORT TestPluginState* TestState() { return &state; }
 
+#ifdef TEST_CONSTRUCTOR_CRASHES
+// Runs inside the host's dlopen.
+__attribute__((constructor)) static void CrashAtLoad() { std::raise(SIGSEGV); }
+#endif
+
 #ifdef TEST_PLUGIN_NAME
 EXPORT const char* PluginName() { return TEST_PLUGIN_NAME; }
 #endif
@@ -17,6 +23,9 @@ EXPORT const char* PluginName() { return TEST_PLUGIN_NAME; }
 EXPORT intptr_t Initialize(intptr_t appWindow, TValueTable* table) {
 #ifdef TEST_INIT_THROWS
     throw std::runtime_error("cannot initialise");
+#endif
+#ifdef TEST_INIT_CRASHES
+    std::raise(SIGSEGV);
 #endif
     state.appWindow = appWindow;
     state.table = table;

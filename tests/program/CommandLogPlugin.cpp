@@ -6,7 +6,10 @@
 //   "exit": picks File / "Exit" and answers the question it may ask with the
 //   button that ORVANE_TEST_ANSWER names, writing the question down first
 //   ("BOX", its lines joined by " | "); "<Enter>" presses Enter in the box
-//   instead, and "<none>" leaves it up.
+//   instead, and "<none>" leaves it up;
+//   "status": writes down the status line ("STATUS"), its tool tip ("TIP",
+//   its lines joined by " | ") and the items of the Plugins menu
+//   ("PLUGINS", joined by " | ").
 // "ACTION done" follows in the log once that is over (for "record", once five
 // groups passed after REC, so the recording holds some).
 #include <orvane/plugin.h>
@@ -15,8 +18,10 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTimer>
@@ -103,11 +108,24 @@ void ExitAndAnswer() {
     Log("ACTION done");
 }
 
+void WriteDownTheStatus() {
+    auto* bar = gHost ? gHost->findChild<QStatusBar*>() : nullptr;
+    auto* plugins = gHost ? gHost->findChild<QMenu*>("Plugins1") : nullptr;
+    if (!bar || !plugins) return Log("ACTION failed: no status line or Plugins menu");
+    Log("STATUS\t" + bar->currentMessage().toStdString());
+    Log("TIP\t" + bar->toolTip().replace('\n', " | ").toStdString());
+    QStringList items;
+    for (const QAction* item : plugins->actions()) items << item->text();
+    Log("PLUGINS\t" + items.join(" | ").toStdString());
+    Log("ACTION done");
+}
+
 void Act() {
     const std::string action = std::getenv("ORVANE_TEST_ACTION") ? std::getenv("ORVANE_TEST_ACTION") : "";
     if (action == "filedialog") OpenAndCancelAFileDialog();
     else if (action == "record") ClickRec();
     else if (action == "exit") ExitAndAnswer();
+    else if (action == "status") WriteDownTheStatus();
 }
 
 } // namespace
