@@ -6,6 +6,7 @@
 
 #include <orvane/rdsgroup.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -32,9 +33,11 @@ public:
 //   ends on the last whole piece;
 // - the cut removes only that piece's bytes, and only while nothing follows
 //   them: another writer's bytes and what the file held are never cut;
-// - writers of this program hold the file (flock) for a write and its cut;
-//   a lock not had within about 0.1 s is done without, and then the piece
-//   is not cut back: another writer may be appending after it.
+// - a write and its cut hold the file's lock (flock), taken in one try and
+//   never waited for: while another holds it, the piece is written without
+//   it and not cut back, as another writer may be appending after it;
+// - writers in one process take turns for a write and its cut, so they never
+//   find each other holding the lock.
 class FileSink {
 public:
     FileSink() = default;
@@ -59,6 +62,12 @@ private:
     std::string path_;
     bool regular_ = false, created_ = false, failed_ = false;
 };
+
+// Tests only: called at each try of a sink's lock, and right before a
+// cut-back looks at where the file ends, so that a test can count the tries
+// or append there. Empty for none.
+enum class SinkStep { TryLock, CutBack };
+void SetSinkStepHookForTesting(std::function<void(SinkStep)> hook);
 
 // Group text lines after one header line; appends to an existing file.
 class TextGroupWriter final : public IGroupWriter {

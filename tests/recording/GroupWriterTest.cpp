@@ -2,12 +2,16 @@
 #include "GroupWriter.h"
 
 #include "FullFileSystem.h"
+#include "LockHolder.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -75,22 +79,152 @@ TEST(FileSink, TwoWritersOfOneFileOnADiskThatFillsKeepEachOthersLines) {
     EXPECT_GT(written[0] + written[1], 500) << "the room is for about a thousand lines";
 }
 
-// Another program that keeps the file locked delays a piece only for a
-// moment: the piece is written all the same.
+// Counts the tries of the lock and runs `atCut` where a cut-back is about to
+// look at the file's end; undone at the end of the scope.
+class SinkSteps {
+public:
+    explicit SinkSteps(std::function<void()> atCut = {}) : atCut_(std::move(atCut)) {
+        SetSinkStepHookForTesting([this](SinkStep step) {
+            if (step == SinkStep::TryLock) ++tries;
+            if (step == SinkStep::CutBack && atCut_) atCut_();
+        });
+    }
+    ~SinkSteps() { SetSinkStepHookForTesting({}); }
+    int tries = 0;
+
+private:
+    std::function<void()> atCut_;
+};
+
+// Numbered pieces of ten bytes: no page size divides that, so a disk fills
+// inside one.
+std::string Piece(int n) {
+    char text[16];
+    std::snprintf(text, sizeof text, "P%07d\r\n", n);
+    return text;
+}
+
+bool Append(const std::string& file, const std::string& bytes) {
+    const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    const bool whole = fd >= 0 && ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    if (fd >= 0) ::close(fd);
+    return whole;
+}
+
+// Whether another open of the file finds its lock held.
+bool LockedByAnother(const std::string& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool held = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    if (fd >= 0) ::close(fd);
+    return held;
+}
+
+// A piece that the full disk takes only in part, with what else happens to
+// the file while it does: the piece is cut back only when nothing follows it
+// and no other program holds the file, and the cut holds the lock. No later
+// piece is written, even when there is room again; no write tries the lock
+// more than once.
+TEST(FileSink, APieceThatDoesNotFitIsCutBackOnlyWhereNothingCanFollowIt) {
+    enum class Meanwhile { Nothing, AnotherWriterAppends, AnotherProgramHoldsTheLock };
+    struct Case {
+        const char* what;
+        Meanwhile meanwhile;
+        bool cut;
+    };
+    const Case cases[] = {
+        {"alone", Meanwhile::Nothing, true},
+        {"another writer appends before the cut", Meanwhile::AnotherWriterAppends, false},
+        {"another program holds the lock", Meanwhile::AnotherProgramHoldsTheLock, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::FullFileSystem fs;
+        ORVANE_NEED_FULL_FILE_SYSTEM(fs);
+        const std::string file = fs.Path("rec.orv"), old = "held before\r\n", theirs = "theirs\r\n";
+        test::WriteFileBytes(file, old);
+        std::unique_ptr<test::LockHolder> holder;
+        if (c.meanwhile == Meanwhile::AnotherProgramHoldsTheLock) {
+            holder = std::make_unique<test::LockHolder>(file);
+            ASSERT_TRUE(holder->Held());
+        }
+        fs.Fill();
+
+        int cuts = 0;
+        bool lockedAtCut = false;
+        SinkSteps steps([&] {
+            ++cuts;
+            lockedAtCut = LockedByAnother(file);
+            if (c.meanwhile == Meanwhile::AnotherWriterAppends) {
+                fs.Empty();
+                ASSERT_TRUE(Append(file, theirs));
+            }
+        });
+        FileSink sink;
+        ASSERT_TRUE(sink.Open(file, true));
+        std::string whole = old;
+        int pieces = 0;
+        for (; pieces < 1000; ++pieces) {
+            const std::string piece = Piece(pieces);
+            if (!sink.Write(piece.data(), piece.size())) break;
+            whole += piece;
+        }
+        ASSERT_LT(pieces, 1000) << "the disk never filled";
+        EXPECT_EQ(steps.tries, pieces + 1) << "one try of the lock for each write";
+        EXPECT_EQ(cuts, c.meanwhile == Meanwhile::AnotherProgramHoldsTheLock ? 0 : 1);
+        if (c.meanwhile != Meanwhile::AnotherProgramHoldsTheLock) {
+            EXPECT_TRUE(lockedAtCut) << "the cut holds the lock";
+        }
+
+        const std::string bytes = ReadFileBytes(file);
+        ASSERT_EQ(bytes.substr(0, whole.size()), whole);
+        std::string rest = bytes.substr(whole.size());
+        if (c.meanwhile == Meanwhile::AnotherWriterAppends) {
+            ASSERT_GE(rest.size(), theirs.size());
+            EXPECT_EQ(rest.substr(rest.size() - theirs.size()), theirs) << "another writer's bytes stay";
+            rest.resize(rest.size() - theirs.size());
+        }
+        if (c.cut) {
+            EXPECT_EQ(rest, "") << "the file ends on its last whole piece";
+        } else {
+            // What landed of the piece stays: another writer may have followed it.
+            EXPECT_FALSE(rest.empty());
+            EXPECT_LT(rest.size(), Piece(pieces).size());
+            EXPECT_EQ(rest, Piece(pieces).substr(0, rest.size()));
+        }
+
+        fs.Empty();
+        EXPECT_FALSE(sink.Write("after\r\n", 7));
+        EXPECT_TRUE(sink.Failed());
+        sink.Close();
+        EXPECT_EQ(ReadFileBytes(file), bytes) << "nothing follows a piece that did not fit";
+        if (holder) {
+            EXPECT_TRUE(holder->Release()) << "the other program held the lock throughout";
+        }
+    }
+}
+
+// Another program that keeps the file locked holds back no piece: each is
+// written at once, with one try of the lock.
 TEST(FileSink, AFileHeldLockedByAnotherProgramIsStillWritten) {
     test::TemporaryFolder dir;
     const std::string file = dir.path().toStdString() + "/rec.orv";
     test::WriteFileBytes(file, "theirs\r\n");
-    const int holder = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(holder, 0);
-    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    test::LockHolder holder(file);
+    ASSERT_TRUE(holder.Held());
 
+    SinkSteps steps;
     FileSink sink;
     ASSERT_TRUE(sink.Open(file, true));
-    EXPECT_TRUE(sink.Write("mine\r\n", 6));
+    std::string want = "theirs\r\n";
+    for (int n = 0; n < 91; ++n) {
+        const std::string piece = Piece(n);
+        EXPECT_TRUE(sink.Write(piece.data(), piece.size()));
+        want += piece;
+    }
     sink.Close();
-    ::close(holder);
-    EXPECT_EQ(ReadFileBytes(file), "theirs\r\nmine\r\n");
+    EXPECT_EQ(steps.tries, 91);
+    EXPECT_TRUE(holder.Release()) << "the other program held the lock throughout";
+    EXPECT_EQ(ReadFileBytes(file), want);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "FullFileSystem.h"
 #include "GroupLineParser.h"
 #include "GroupRecord.h"
+#include "LockHolder.h"
 #include "SampleFormat.h"
 #include "TestFiles.h"
 
@@ -599,6 +600,54 @@ TEST_F(RecorderTest, ASampleRecordingOnADiskThatFillsEndsOnItsLastWholeRecord) {
         // A file without its trailer is told like any other write error.
         EXPECT_EQ(host.messages, std::vector<std::string>{Recorder::kWriteError});
         EXPECT_EQ(host.commands.back(), "FILEWRITTEN " + Path("rec.smp"));
+    }
+}
+
+// Another program that holds the recording's file with its lock (a backup,
+// an editor, a second Orvane stopped in the middle of a write) holds back no
+// group: each is written at once after one try of the lock, and every one
+// reaches the file.
+TEST_F(RecorderTest, AnotherProgramHoldingTheFileHoldsBackNoGroup) {
+    constexpr int kGroups = 91;
+    for (const char* name : {"held.orv", "held.smp"}) {
+        SCOPED_TRACE(name);
+        FakeHost h;
+        h.documents = host.documents;
+        h.options.addDateTime = false;
+        Recorder r(h, time);
+        const std::string file = Path(name);
+        const bool sample = ExtensionOf(file) == ".smp";
+        test::WriteFileBytes(file, sample ? "" : "theirs\r\n");
+        test::LockHolder holder(file);
+        ASSERT_TRUE(holder.Held());
+        if (sample) {
+            // A sample file is written over only where the save dialog asked.
+            h.dialogPick = file;
+            h.dialogFilter = 1;
+            r.BBRECFNClick();
+        } else {
+            r.SetTemplate(name);
+        }
+        int tries = 0;
+        SetSinkStepHookForTesting([&tries](SinkStep step) { tries += step == SinkStep::TryLock; });
+        r.BBRECClick();
+        ASSERT_TRUE(r.Recording());
+        for (int n = 0; n < kGroups; ++n) r.SaveRDSGroup(Rec(0xD3C2, 0x0410, n, 0x4E44));
+        r.BBSTOPClick();
+        SetSinkStepHookForTesting({});
+
+        EXPECT_EQ(tries, 1 + kGroups + (sample ? 1 : 0)) << "one try for the header, each group and the trailer";
+        EXPECT_TRUE(holder.Release()) << "the other program held the file throughout";
+        EXPECT_TRUE(h.messages.empty()) << h.messages.front();
+        const std::string bytes = ReadFileBytes(file);
+        if (sample) {
+            EXPECT_EQ(bytes.size(), 2u + 16 * kGroups + 123);
+        } else {
+            const auto lines = Lines(bytes);
+            ASSERT_EQ(lines.size(), 2u + kGroups);
+            EXPECT_EQ(lines[0], "theirs");
+            for (int n = 0; n < kGroups; ++n) EXPECT_EQ(lines[2 + static_cast<size_t>(n)], GroupLine(n));
+        }
     }
 }
 
