@@ -115,6 +115,15 @@ void FileSink::CutBack(size_t written) {
     }
 }
 
+bool FileSink::LostName() const {
+    if (fd_ < 0 || !regular_) return false;
+    struct stat mine {}, named {};
+    if (::fstat(fd_, &mine) != 0) return false;
+    if (::stat(path_.c_str(), &named) == 0) return named.st_dev != mine.st_dev || named.st_ino != mine.st_ino;
+    // A file moved away still holds what was written; one unlinked does not.
+    return mine.st_nlink == 0;
+}
+
 void FileSink::Close() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;

@@ -23,6 +23,8 @@ public:
     // closes it. False when the file does not end whole: a write failed or
     // the trailer did not fit.
     virtual bool Finish() = 0;
+    // The file is no longer to be found under its name (FileSink::LostName).
+    virtual bool LostName() const = 0;
 };
 
 // A file descriptor written with write(2) in whole pieces:
@@ -51,6 +53,11 @@ public:
     bool Write(const void* data, size_t size);
     // A piece was not written whole.
     bool Failed() const { return failed_; }
+    // The open file is no longer to be found under the name it was opened
+    // by: the name leads to another file, or to none while the file has no
+    // name left (its link count is 0, as when its folder was deleted). False
+    // for what is no regular file. One fstat and one stat.
+    bool LostName() const;
     void Close();
     // Closes; the file goes when Open created it and it is still empty.
     void CloseRemovingNew();
@@ -78,6 +85,7 @@ public:
                                                  bool addDateTime);
     bool Write(const TRDSGroupRec& group) override;
     bool Finish() override;
+    bool LostName() const override { return sink_.LostName(); }
 
 private:
     explicit TextGroupWriter(bool addDateTime) : addDateTime_(addDateTime) {}
@@ -95,6 +103,7 @@ public:
                                                    std::string location, std::string name);
     bool Write(const TRDSGroupRec& group) override;
     bool Finish() override;
+    bool LostName() const override { return sink_.LostName(); }
 
 private:
     SampleGroupWriter(SampleEncoder& encoder, std::string location, std::string name)

@@ -227,5 +227,59 @@ TEST(FileSink, AFileHeldLockedByAnotherProgramIsStillWritten) {
     EXPECT_EQ(ReadFileBytes(file), want);
 }
 
+// Whether the open file can still be found under its name.
+TEST(FileSink, LostNameTellsAFileThatCanNoLongerBeFoundByItsName) {
+    enum class Then { Nothing, Unlinked, AnotherFileTakesItsName, MovedToAnotherName };
+    struct Case {
+        const char* what;
+        bool throughLink;
+        Then then;
+        bool lost;
+    };
+    const Case cases[] = {
+        {"left alone", false, Then::Nothing, false},
+        {"opened through a symbolic link", true, Then::Nothing, false},
+        {"unlinked", false, Then::Unlinked, true},
+        {"another file has its name", false, Then::AnotherFileTakesItsName, true},
+        {"moved to another name", false, Then::MovedToAnotherName, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TemporaryFolder dir;
+        const std::string folder = dir.path().toStdString() + "/";
+        const std::string file = folder + "rec.orv", link = folder + "link.orv";
+        ASSERT_EQ(::symlink("rec.orv", link.c_str()), 0);
+        FileSink sink;
+        ASSERT_TRUE(sink.Open(c.throughLink ? link : file, true));
+        EXPECT_FALSE(sink.LostName());
+        if (c.then == Then::Unlinked) {
+            ASSERT_EQ(::unlink(file.c_str()), 0);
+        } else if (c.then == Then::AnotherFileTakesItsName) {
+            test::WriteFileBytes(folder + "other", "");
+            ASSERT_EQ(::rename((folder + "other").c_str(), file.c_str()), 0);
+        } else if (c.then == Then::MovedToAnotherName) {
+            ASSERT_EQ(::rename(file.c_str(), (folder + "moved.orv").c_str()), 0);
+        }
+        EXPECT_EQ(sink.LostName(), c.lost);
+    }
+
+    // A pipe's name may go while it is written; its reader still gets the bytes.
+    test::TemporaryFolder dir;
+    const std::string fifo = dir.path().toStdString() + "/pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    FileSink sink;
+    ASSERT_TRUE(sink.Open(fifo, true));
+    ASSERT_EQ(::unlink(fifo.c_str()), 0);
+    EXPECT_FALSE(sink.LostName());
+    EXPECT_TRUE(sink.Write("x\r\n", 3));
+    char got[8] = {};
+    EXPECT_EQ(::read(reader, got, sizeof got), 3);
+    EXPECT_STREQ(got, "x\r\n");
+    sink.Close();
+    ::close(reader);
+}
+
 } // namespace
 } // namespace orvane

@@ -651,5 +651,79 @@ TEST_F(RecorderTest, AnotherProgramHoldingTheFileHoldsBackNoGroup) {
     }
 }
 
+// A recording whose file can no longer be found by its name (its folder
+// deleted, another file put in its place) ends as a failed write does, at
+// the next check or at STOP, whichever comes first; a file that was only
+// moved is still the recording's, and nothing is said of it.
+TEST_F(RecorderTest, ARecordingWhoseFileLosesItsNameEndsWithTheWriteError) {
+    enum class Then { FolderDeleted, AnotherFileInItsPlace, FolderMoved };
+    enum class End { Check, Stop };
+    struct Case {
+        const char* what;
+        const char* name;
+        Then then;
+        End end;
+        bool lost;
+    };
+    const Case cases[] = {
+        {"folder deleted, text", "x.orv", Then::FolderDeleted, End::Check, true},
+        {"folder deleted, sample", "x.smp", Then::FolderDeleted, End::Check, true},
+        {"folder deleted, then STOP", "x.orv", Then::FolderDeleted, End::Stop, true},
+        {"another file in its place, text", "x.orv", Then::AnotherFileInItsPlace, End::Check, true},
+        {"another file in its place, sample, then STOP", "x.smp", Then::AnotherFileInItsPlace, End::Stop, true},
+        {"folder moved, text", "x.orv", Then::FolderMoved, End::Check, false},
+        {"folder moved, sample", "x.smp", Then::FolderMoved, End::Check, false},
+    };
+    int k = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = "rec" + std::to_string(k++) + "/";
+        ASSERT_EQ(::mkdir(Path(folder).c_str(), 0755), 0);
+        FakeHost h;
+        h.documents = host.documents;
+        h.options.addDateTime = false;
+        Recorder r(h, time);
+        r.SetTemplate(folder + c.name);
+        r.BBRECClick();
+        ASSERT_TRUE(r.Recording());
+        const std::string file = r.FileName();
+        r.SaveRDSGroup(Rec(0xD3C2, 0x0410, 0, 0x4E44));
+        r.CheckRecordingFile();
+        ASSERT_TRUE(r.Recording()) << "a file under its name goes on";
+
+        const std::string other = "another file\r\n", moved = Path("moved/") + c.name;
+        if (c.then == Then::FolderDeleted) {
+            std::filesystem::remove_all(Path(folder));
+        } else if (c.then == Then::AnotherFileInItsPlace) {
+            test::WriteFileBytes(Path(folder + "other"), other);
+            ASSERT_EQ(::rename(Path(folder + "other").c_str(), file.c_str()), 0);
+        } else {
+            std::filesystem::remove_all(Path("moved"));
+            std::filesystem::rename(Path(folder), Path("moved"));
+        }
+        if (c.end == End::Check) r.CheckRecordingFile();
+        EXPECT_EQ(r.Recording(), c.end == End::Stop || !c.lost);
+        r.SaveRDSGroup(Rec(0xD3C2, 0x0410, 1, 0x4E44));
+        r.BBSTOPClick();
+        EXPECT_FALSE(r.Recording());
+        EXPECT_EQ(h.messages, c.lost ? std::vector<std::string>{Recorder::kWriteError} : std::vector<std::string>{});
+        EXPECT_EQ(h.commands, std::vector<std::string>{"FILEWRITTEN " + file}) << "as after a failed write";
+        if (c.then == Then::AnotherFileInItsPlace) {
+            EXPECT_EQ(ReadFileBytes(file), other);
+        }
+        if (c.then == Then::FolderMoved) {
+            // Both groups and, for a sample file, the trailer.
+            const std::string bytes = ReadFileBytes(moved);
+            if (ExtensionOf(file) == ".smp") {
+                EXPECT_EQ(bytes.size(), 2u + 2 * 16 + 123);
+            } else {
+                const auto lines = Lines(bytes);
+                ASSERT_EQ(lines.size(), 3u);
+                EXPECT_EQ(lines[2], GroupLine(1));
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace orvane
