@@ -119,6 +119,44 @@ bool LockedByAnother(const std::string& file) {
     return held;
 }
 
+TEST(FileSink, OpensToAppendOrToTruncateAndMakesAMissingFile) {
+    test::TemporaryFolder dir;
+    struct Case {
+        bool existed, append;
+        std::string after;
+    };
+    const Case cases[] = {{true, true, "held before\r\nnew\r\n"}, {true, false, "new\r\n"}, {false, true, "new\r\n"},
+                          {false, false, "new\r\n"}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.existed ? "existed, " : "missing, ") + (c.append ? "append" : "truncate"));
+        const std::string file = dir.path().toStdString() + "/" + std::to_string(n++) + ".orv";
+        if (c.existed) test::WriteFileBytes(file, "held before\r\n");
+        FileSink sink;
+        ASSERT_TRUE(sink.Open(file, c.append));
+        EXPECT_TRUE(sink.Write("new\r\n", 5));
+        sink.Close();
+        EXPECT_EQ(ReadFileBytes(file), c.after);
+    }
+}
+
+// Two sinks of one file: each piece lands after whatever the file holds by
+// then, never over another writer's bytes.
+TEST(FileSink, PiecesOfTwoSinksOfOneFileFollowEachOther) {
+    test::TemporaryFolder dir;
+    const std::string file = dir.path().toStdString() + "/rec.orv";
+    FileSink a, b;
+    ASSERT_TRUE(a.Open(file, true));
+    ASSERT_TRUE(b.Open(file, true));
+    std::string want;
+    for (int n = 0; n < 6; ++n) {
+        const std::string piece = Piece(n);
+        ASSERT_TRUE((n % 3 == 0 ? b : a).Write(piece.data(), piece.size()));
+        want += piece;
+    }
+    EXPECT_EQ(ReadFileBytes(file), want);
+}
+
 // A piece that the full disk takes only in part, with what else happens to
 // the file while it does: the piece is cut back only when nothing follows it
 // and no other program holds the file, and the cut holds the lock. No later
@@ -225,6 +263,55 @@ TEST(FileSink, AFileHeldLockedByAnotherProgramIsStillWritten) {
     EXPECT_EQ(steps.tries, 91);
     EXPECT_TRUE(holder.Release()) << "the other program held the lock throughout";
     EXPECT_EQ(ReadFileBytes(file), want);
+}
+
+// The removal of a file that the recording made and could not begin: only
+// that file, only while it is empty, and only where no other program holds it.
+TEST(FileSink, CloseRemovingNewRemovesOnlyAnEmptyFileMadeByThisOpen) {
+    enum class Then { Nothing, AnotherFileTakesItsName, AnotherProgramHoldsIt };
+    struct Case {
+        const char* what;
+        bool existed;
+        std::string written;
+        Then then;
+        bool removed;
+    };
+    const Case cases[] = {
+        {"made here and empty", false, "", Then::Nothing, true},
+        {"there before", true, "", Then::Nothing, false},
+        {"made here and written", false, "mine\r\n", Then::Nothing, false},
+        {"made here; another file now has its name", false, "", Then::AnotherFileTakesItsName, false},
+        {"made here; another program holds it", false, "", Then::AnotherProgramHoldsIt, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TemporaryFolder dir;
+        const std::string file = dir.path().toStdString() + "/rec.orv";
+        if (c.existed) test::WriteFileBytes(file, "");
+        FileSink sink;
+        ASSERT_TRUE(sink.Open(file, true));
+        if (!c.written.empty()) {
+            ASSERT_TRUE(sink.Write(c.written.data(), c.written.size()));
+        }
+        std::unique_ptr<test::LockHolder> holder;
+        std::string after = c.written;
+        if (c.then == Then::AnotherFileTakesItsName) {
+            const std::string other = dir.path().toStdString() + "/other";
+            after = "another file\r\n";
+            test::WriteFileBytes(other, after);
+            ASSERT_EQ(::rename(other.c_str(), file.c_str()), 0);
+        } else if (c.then == Then::AnotherProgramHoldsIt) {
+            holder = std::make_unique<test::LockHolder>(file);
+            ASSERT_TRUE(holder->Held());
+        }
+        sink.CloseRemovingNew();
+        if (c.removed) {
+            EXPECT_EQ(test::FileNamesIn(dir.path().toStdString()), std::vector<std::string>{});
+        } else {
+            EXPECT_EQ(test::FileNamesIn(dir.path().toStdString()), std::vector<std::string>{"rec.orv"});
+            EXPECT_EQ(ReadFileBytes(file), after);
+        }
+    }
 }
 
 // Whether the open file can still be found under its name.
