@@ -333,6 +333,28 @@ TEST_F(RecorderTest, SampleRecordingWritesHeaderRecordsAndTrailer) {
     EXPECT_EQ(host.commands, std::vector<std::string>{"FILEWRITTEN " + Path("C201.SMP")});
 }
 
+// Block C's offset follows the last block B written, also into the next
+// sample file: a group whose block B is missing there gets C' after a
+// version B group at the end of the file before.
+TEST_F(RecorderTest, TheNextSampleFileTakesBlockCsOffsetFromTheLastBlockBBefore) {
+    const uint16_t c = 0x1234;
+    rec.SetTemplate("first.smp");
+    rec.BBRECClick();
+    rec.SaveRDSGroup(Rec(1, 0x0800, c, 0)); // version B
+    rec.BBSTOPClick();
+    rec.SetTemplate("second.smp");
+    rec.BBRECClick();
+    rec.SaveRDSGroup(Rec(1, -1, c, 0));
+    rec.BBSTOPClick();
+    for (const char* name : {"first.smp", "second.smp"}) {
+        const std::string bytes = ReadFileBytes(Path(name));
+        ASSERT_EQ(bytes.size(), 2u + 16 + 123) << name;
+        // Block C's check word: bytes 10 and 11 of the record.
+        const auto high = static_cast<uint8_t>(bytes[2 + 10]), low = static_cast<uint8_t>(bytes[2 + 11]);
+        EXPECT_EQ(static_cast<uint16_t>(high << 8 | low), BlockCRC(c, 2, true)) << name;
+    }
+}
+
 TEST_F(RecorderTest, TemplateNeverOverwritesASampleFileButAConfirmedPickDoes) {
     rec.SetTemplate("%pi.smp");
     test::WriteFileBytes(Path("C201.smp"), "keep");
