@@ -99,6 +99,8 @@ TForm1::TForm1(AppEnv& env, AppForms& forms)
     timerCommand_->OnTimer = [this] { TimerCommandTimer(); };
     timerNoSync_ = env_.timers->Create(3000, false);
     timerNoSync_->OnTimer = [this] { TimerNoSyncTimer(); };
+    timerRecordingFile_ = env_.timers->Create(1000, false);
+    timerRecordingFile_->OnTimer = [this] { TimerRecordingFileTimer(); };
     psChars_.fill("-");
     std::fill(std::begin(quality_), std::end(quality_), -1);
     FormCreate();
@@ -969,6 +971,7 @@ std::string TForm1::AskRecordingFileName(const std::string& folder, int& filterI
 
 void TForm1::RecordingChanged() {
     LREC->setVisible(recorder_.Recording());
+    if (timerRecordingFile_->Enabled() != recorder_.Recording()) timerRecordingFile_->SetEnabled(recorder_.Recording());
     // A long name is shortened in its middle; the hint holds it whole.
     const QString name = files::ShownPath(recorder_.ShownFileName());
     LRFN->setText(LRFN->fontMetrics().elidedText(name, Qt::ElideMiddle, LRFN->width()));

@@ -110,6 +110,8 @@ public:
     void TimerTimeoutTimer();
     void TimerNoSyncTimer();
     void TimerCommandTimer();
+    // While recording: ends a recording whose file lost its name.
+    void TimerRecordingFileTimer() { recorder_.CheckRecordingFile(); }
     // Pending bits a tick keeps back so groups come out evenly.
     int DecoderReserve() const;
 
@@ -438,6 +440,7 @@ private:
     std::unique_ptr<ITimer> timerCommand_;
     std::unique_ptr<ITimer> timerFirstStart_;
     std::unique_ptr<ITimer> timerStatus_;
+    std::unique_ptr<ITimer> timerRecordingFile_;
     bool autoHint_ = true;
     bool priorityRefusalTold_ = false;
     // Shown again at the end of the start-up when something there cleared it.

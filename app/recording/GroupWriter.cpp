@@ -3,8 +3,8 @@
 #include "GroupLineParser.h"
 
 #include <cerrno>
-#include <chrono>
-#include <thread>
+#include <functional>
+#include <mutex>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -17,18 +17,33 @@ namespace {
 
 enum class FileLock { kHeld, kBusy, kNone };
 
-// Another recording of this program holds the file for one write and its
-// cut-back only, so a short wait is enough; a lock held longer is another
-// program's, and a recording does not wait on it.
-FileLock LockBriefly(int fd) {
-    constexpr int kTries = 50;
-    constexpr auto kPause = std::chrono::milliseconds(2);
-    for (int tries = 1;; ++tries) {
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return FileLock::kHeld;
-        if (errno != EWOULDBLOCK && errno != EINTR) return FileLock::kNone; // no locks here
-        if (tries == kTries) return FileLock::kBusy;
-        std::this_thread::sleep_for(kPause);
-    }
+std::function<void(SinkStep)>& StepHook() {
+    static std::function<void(SinkStep)> hook;
+    return hook;
+}
+
+void Step(SinkStep step) {
+    if (const auto& hook = StepHook()) hook(step);
+}
+
+// Writers of this process take turns for a write and its cut: the lock does
+// not tell them from another program and is never waited for, so one would
+// otherwise write unlocked beside another's cut.
+std::mutex& Turn() {
+    static std::mutex turn;
+    return turn;
+}
+
+// One try: a holder that is another program may keep the lock as long as it
+// likes, and the group thread must not wait on it.
+FileLock TryLock(int fd) {
+    Step(SinkStep::TryLock);
+    int r;
+    do {
+        r = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (r != 0 && errno == EINTR);
+    if (r == 0) return FileLock::kHeld;
+    return errno == EWOULDBLOCK ? FileLock::kBusy : FileLock::kNone; // kNone: no locks here
 }
 
 void Unlock(int fd, FileLock lock) {
@@ -36,6 +51,8 @@ void Unlock(int fd, FileLock lock) {
 }
 
 } // namespace
+
+void SetSinkStepHookForTesting(std::function<void(SinkStep)> hook) { StepHook() = std::move(hook); }
 
 FileSink::~FileSink() { Close(); }
 
@@ -72,7 +89,8 @@ bool FileSink::Write(const void* data, size_t size) {
         return true;
     }
     if (size == 0) return true;
-    const FileLock lock = LockBriefly(fd_);
+    const std::lock_guard turn(Turn());
+    const FileLock lock = TryLock(fd_);
     ssize_t n;
     do {
         n = ::write(fd_, p, size);
@@ -90,10 +108,20 @@ void FileSink::CutBack(size_t written) {
     // The file position is where the piece's bytes end (for O_APPEND too).
     const off_t end = ::lseek(fd_, 0, SEEK_CUR);
     struct stat st {};
+    Step(SinkStep::CutBack);
     if (end < static_cast<off_t>(written) || ::fstat(fd_, &st) != 0 || st.st_size != end) return;
     // Where even this fails nothing more can be done; no later piece follows.
     if (::ftruncate(fd_, end - static_cast<off_t>(written)) != 0) {
     }
+}
+
+bool FileSink::LostName() const {
+    if (fd_ < 0 || !regular_) return false;
+    struct stat mine {}, named {};
+    if (::fstat(fd_, &mine) != 0) return false;
+    if (::stat(path_.c_str(), &named) == 0) return named.st_dev != mine.st_dev || named.st_ino != mine.st_ino;
+    // A file moved away still holds what was written; one unlinked does not.
+    return mine.st_nlink == 0;
 }
 
 void FileSink::Close() {
@@ -105,7 +133,8 @@ void FileSink::CloseRemovingNew() {
     if (fd_ >= 0 && created_ && regular_) {
         // Under the lock an empty file holds no piece of another writer of
         // this program, and the same inode under the name is still ours.
-        const FileLock lock = LockBriefly(fd_);
+        const std::lock_guard turn(Turn());
+        const FileLock lock = TryLock(fd_);
         struct stat mine {}, named {};
         if (lock != FileLock::kBusy && ::fstat(fd_, &mine) == 0 && mine.st_size == 0 &&
             ::lstat(path_.c_str(), &named) == 0 && named.st_dev == mine.st_dev && named.st_ino == mine.st_ino)

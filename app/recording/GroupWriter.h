@@ -6,6 +6,7 @@
 
 #include <orvane/rdsgroup.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -22,6 +23,8 @@ public:
     // closes it. False when the file does not end whole: a write failed or
     // the trailer did not fit.
     virtual bool Finish() = 0;
+    // The file is no longer to be found under its name (FileSink::LostName).
+    virtual bool LostName() const = 0;
 };
 
 // A file descriptor written with write(2) in whole pieces:
@@ -32,9 +35,11 @@ public:
 //   ends on the last whole piece;
 // - the cut removes only that piece's bytes, and only while nothing follows
 //   them: another writer's bytes and what the file held are never cut;
-// - writers of this program hold the file (flock) for a write and its cut;
-//   a lock not had within about 0.1 s is done without, and then the piece
-//   is not cut back: another writer may be appending after it.
+// - a write and its cut hold the file's lock (flock), taken in one try and
+//   never waited for: while another holds it, the piece is written without
+//   it and not cut back, as another writer may be appending after it;
+// - writers in one process take turns for a write and its cut, so they never
+//   find each other holding the lock.
 class FileSink {
 public:
     FileSink() = default;
@@ -48,6 +53,11 @@ public:
     bool Write(const void* data, size_t size);
     // A piece was not written whole.
     bool Failed() const { return failed_; }
+    // The open file is no longer to be found under the name it was opened
+    // by: the name leads to another file, or to none while the file has no
+    // name left (its link count is 0, as when its folder was deleted). False
+    // for what is no regular file. One fstat and one stat.
+    bool LostName() const;
     void Close();
     // Closes; the file goes when Open created it and it is still empty.
     void CloseRemovingNew();
@@ -60,6 +70,12 @@ private:
     bool regular_ = false, created_ = false, failed_ = false;
 };
 
+// Tests only: called at each try of a sink's lock, and right before a
+// cut-back looks at where the file ends, so that a test can count the tries
+// or append there. Empty for none.
+enum class SinkStep { TryLock, CutBack };
+void SetSinkStepHookForTesting(std::function<void(SinkStep)> hook);
+
 // Group text lines after one header line; appends to an existing file.
 class TextGroupWriter final : public IGroupWriter {
 public:
@@ -69,6 +85,7 @@ public:
                                                  bool addDateTime);
     bool Write(const TRDSGroupRec& group) override;
     bool Finish() override;
+    bool LostName() const override { return sink_.LostName(); }
 
 private:
     explicit TextGroupWriter(bool addDateTime) : addDateTime_(addDateTime) {}
@@ -86,6 +103,7 @@ public:
                                                    std::string location, std::string name);
     bool Write(const TRDSGroupRec& group) override;
     bool Finish() override;
+    bool LostName() const override { return sink_.LostName(); }
 
 private:
     SampleGroupWriter(SampleEncoder& encoder, std::string location, std::string name)

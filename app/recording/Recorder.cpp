@@ -105,13 +105,18 @@ void Recorder::SaveRDSGroup(const TRDSGroupRec& group) {
 
 void Recorder::StopRecordingFile() {
     if (writer_) {
-        if (!writer_->Finish()) host_.Show(kWriteError);
+        const bool lost = writer_->LostName();
+        if (!writer_->Finish() || lost) host_.Show(kWriteError);
         writer_.reset();
     }
     if (!fileName_.empty()) host_.SendCommandToAll("FILEWRITTEN", fileName_);
     useDefaultName_ = true;
     fileNameShown_ = false;
     host_.RecordingChanged();
+}
+
+void Recorder::CheckRecordingFile() {
+    if (writer_ && writer_->LostName()) StopRecordingFile();
 }
 
 void Recorder::BBSTOPClick() {

@@ -61,7 +61,14 @@ public:
     void BBRECClick();
     void BBSTOPClick();
     void BBRECFNClick();
+    // Ends the recording; a file that does not end whole, or that has lost
+    // its name meanwhile, is told with kWriteError.
     void StopRecordingFile();
+    // Ends the recording as a failed write does when its file has lost its
+    // name (its folder deleted, another file put in its place): what follows
+    // would be found nowhere. An fstat and a stat; the main window calls it
+    // about once a second while recording.
+    void CheckRecordingFile();
     // Writes one group when recording and its type is ticked in the filter.
     void SaveRDSGroup(const TRDSGroupRec& group);
 

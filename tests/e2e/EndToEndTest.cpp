@@ -13,6 +13,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 using namespace orvane;
@@ -58,4 +59,39 @@ TEST(EndToEnd, PlaysTheDemoRecordingOfTheProgramFolder) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return main.LPS->text() == "ORVANE  "; }, 20000)) << main.LPS->text().toStdString();
     EXPECT_EQ(main.LPI->text().toStdString(), "C201");
     main.close();
+}
+
+// A recording whose folder is deleted from outside while a file plays, for
+// both kinds of recording: the program notices, ends the recording and says
+// so, as it does when a write fails.
+TEST(EndToEnd, ARecordingWhoseFolderIsDeletedEndsWithTheRecordingError) {
+    QTemporaryDir dir;
+    const std::string source = dir.path().toStdString() + "/long.orv";
+    const char ps[8] = {'L', 'O', 'S', 'T', ' ', ' ', ' ', ' '};
+    WriteRecording(source, StationGroups(0x6A11, ps, 5000), true);
+    for (const char* name : {"x.orv", "x.smp"}) {
+        SCOPED_TRACE(name);
+        const std::string folder = dir.path().toStdString() + "/recdir/";
+        ASSERT_TRUE(std::filesystem::create_directory(folder));
+        SystemEnv system;
+        OrvaneApp program(system.Make(QCoreApplication::applicationFilePath().toStdString(), {source}));
+        program.CreateWindows();
+        TForm1& main = *program.Forms().form1;
+        main.show();
+        ASSERT_TRUE(main.Playing());
+        main.RecorderUnit().SetTemplate(folder + name);
+        main.BBRECClick();
+        ASSERT_TRUE(main.Recording());
+        ASSERT_FALSE(main.LREC->isHidden());
+        const std::string file = main.RecorderUnit().FileName();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ReadFileBytes(file).size() > 100; }, 20000)) << "no group recorded";
+
+        std::filesystem::remove_all(folder);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !main.Recording(); }, 10000))
+            << "the recording went on into a file that no one can find";
+        EXPECT_EQ(main.StatusText().toStdString(), Recorder::kWriteError);
+        EXPECT_TRUE(main.LREC->isHidden());
+        EXPECT_TRUE(main.LRFN->isHidden());
+        main.close();
+    }
 }

@@ -7,6 +7,7 @@
 #include "FullFileSystem.h"
 #include "GroupLineParser.h"
 #include "GroupRecord.h"
+#include "LockHolder.h"
 #include "SampleFormat.h"
 #include "TestFiles.h"
 
@@ -332,6 +333,28 @@ TEST_F(RecorderTest, SampleRecordingWritesHeaderRecordsAndTrailer) {
     EXPECT_EQ(host.commands, std::vector<std::string>{"FILEWRITTEN " + Path("C201.SMP")});
 }
 
+// Block C's offset follows the last block B written, also into the next
+// sample file: a group whose block B is missing there gets C' after a
+// version B group at the end of the file before.
+TEST_F(RecorderTest, TheNextSampleFileTakesBlockCsOffsetFromTheLastBlockBBefore) {
+    const uint16_t c = 0x1234;
+    rec.SetTemplate("first.smp");
+    rec.BBRECClick();
+    rec.SaveRDSGroup(Rec(1, 0x0800, c, 0)); // version B
+    rec.BBSTOPClick();
+    rec.SetTemplate("second.smp");
+    rec.BBRECClick();
+    rec.SaveRDSGroup(Rec(1, -1, c, 0));
+    rec.BBSTOPClick();
+    for (const char* name : {"first.smp", "second.smp"}) {
+        const std::string bytes = ReadFileBytes(Path(name));
+        ASSERT_EQ(bytes.size(), 2u + 16 + 123) << name;
+        // Block C's check word: bytes 10 and 11 of the record.
+        const auto high = static_cast<uint8_t>(bytes[2 + 10]), low = static_cast<uint8_t>(bytes[2 + 11]);
+        EXPECT_EQ(static_cast<uint16_t>(high << 8 | low), BlockCRC(c, 2, true)) << name;
+    }
+}
+
 TEST_F(RecorderTest, TemplateNeverOverwritesASampleFileButAConfirmedPickDoes) {
     rec.SetTemplate("%pi.smp");
     test::WriteFileBytes(Path("C201.smp"), "keep");
@@ -599,6 +622,128 @@ TEST_F(RecorderTest, ASampleRecordingOnADiskThatFillsEndsOnItsLastWholeRecord) {
         // A file without its trailer is told like any other write error.
         EXPECT_EQ(host.messages, std::vector<std::string>{Recorder::kWriteError});
         EXPECT_EQ(host.commands.back(), "FILEWRITTEN " + Path("rec.smp"));
+    }
+}
+
+// Another program that holds the recording's file with its lock (a backup,
+// an editor, a second Orvane stopped in the middle of a write) holds back no
+// group: each is written at once after one try of the lock, and every one
+// reaches the file.
+TEST_F(RecorderTest, AnotherProgramHoldingTheFileHoldsBackNoGroup) {
+    constexpr int kGroups = 91;
+    for (const char* name : {"held.orv", "held.smp"}) {
+        SCOPED_TRACE(name);
+        FakeHost h;
+        h.documents = host.documents;
+        h.options.addDateTime = false;
+        Recorder r(h, time);
+        const std::string file = Path(name);
+        const bool sample = ExtensionOf(file) == ".smp";
+        test::WriteFileBytes(file, sample ? "" : "theirs\r\n");
+        test::LockHolder holder(file);
+        ASSERT_TRUE(holder.Held());
+        if (sample) {
+            // A sample file is written over only where the save dialog asked.
+            h.dialogPick = file;
+            h.dialogFilter = 1;
+            r.BBRECFNClick();
+        } else {
+            r.SetTemplate(name);
+        }
+        int tries = 0;
+        SetSinkStepHookForTesting([&tries](SinkStep step) { tries += step == SinkStep::TryLock; });
+        r.BBRECClick();
+        ASSERT_TRUE(r.Recording());
+        for (int n = 0; n < kGroups; ++n) r.SaveRDSGroup(Rec(0xD3C2, 0x0410, n, 0x4E44));
+        r.BBSTOPClick();
+        SetSinkStepHookForTesting({});
+
+        EXPECT_EQ(tries, 1 + kGroups + (sample ? 1 : 0)) << "one try for the header, each group and the trailer";
+        EXPECT_TRUE(holder.Release()) << "the other program held the file throughout";
+        EXPECT_TRUE(h.messages.empty()) << h.messages.front();
+        const std::string bytes = ReadFileBytes(file);
+        if (sample) {
+            EXPECT_EQ(bytes.size(), 2u + 16 * kGroups + 123);
+        } else {
+            const auto lines = Lines(bytes);
+            ASSERT_EQ(lines.size(), 2u + kGroups);
+            EXPECT_EQ(lines[0], "theirs");
+            for (int n = 0; n < kGroups; ++n) EXPECT_EQ(lines[2 + static_cast<size_t>(n)], GroupLine(n));
+        }
+    }
+}
+
+// A recording whose file can no longer be found by its name (its folder
+// deleted, another file put in its place) ends as a failed write does, at
+// the next check or at STOP, whichever comes first; a file that was only
+// moved is still the recording's, and nothing is said of it.
+TEST_F(RecorderTest, ARecordingWhoseFileLosesItsNameEndsWithTheWriteError) {
+    enum class Then { FolderDeleted, AnotherFileInItsPlace, FolderMoved };
+    enum class End { Check, Stop };
+    struct Case {
+        const char* what;
+        const char* name;
+        Then then;
+        End end;
+        bool lost;
+    };
+    const Case cases[] = {
+        {"folder deleted, text", "x.orv", Then::FolderDeleted, End::Check, true},
+        {"folder deleted, sample", "x.smp", Then::FolderDeleted, End::Check, true},
+        {"folder deleted, then STOP", "x.orv", Then::FolderDeleted, End::Stop, true},
+        {"another file in its place, text", "x.orv", Then::AnotherFileInItsPlace, End::Check, true},
+        {"another file in its place, sample, then STOP", "x.smp", Then::AnotherFileInItsPlace, End::Stop, true},
+        {"folder moved, text", "x.orv", Then::FolderMoved, End::Check, false},
+        {"folder moved, sample", "x.smp", Then::FolderMoved, End::Check, false},
+    };
+    int k = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = "rec" + std::to_string(k++) + "/";
+        ASSERT_EQ(::mkdir(Path(folder).c_str(), 0755), 0);
+        FakeHost h;
+        h.documents = host.documents;
+        h.options.addDateTime = false;
+        Recorder r(h, time);
+        r.SetTemplate(folder + c.name);
+        r.BBRECClick();
+        ASSERT_TRUE(r.Recording());
+        const std::string file = r.FileName();
+        r.SaveRDSGroup(Rec(0xD3C2, 0x0410, 0, 0x4E44));
+        r.CheckRecordingFile();
+        ASSERT_TRUE(r.Recording()) << "a file under its name goes on";
+
+        const std::string other = "another file\r\n", moved = Path("moved/") + c.name;
+        if (c.then == Then::FolderDeleted) {
+            std::filesystem::remove_all(Path(folder));
+        } else if (c.then == Then::AnotherFileInItsPlace) {
+            test::WriteFileBytes(Path(folder + "other"), other);
+            ASSERT_EQ(::rename(Path(folder + "other").c_str(), file.c_str()), 0);
+        } else {
+            std::filesystem::remove_all(Path("moved"));
+            std::filesystem::rename(Path(folder), Path("moved"));
+        }
+        if (c.end == End::Check) r.CheckRecordingFile();
+        EXPECT_EQ(r.Recording(), c.end == End::Stop || !c.lost);
+        r.SaveRDSGroup(Rec(0xD3C2, 0x0410, 1, 0x4E44));
+        r.BBSTOPClick();
+        EXPECT_FALSE(r.Recording());
+        EXPECT_EQ(h.messages, c.lost ? std::vector<std::string>{Recorder::kWriteError} : std::vector<std::string>{});
+        EXPECT_EQ(h.commands, std::vector<std::string>{"FILEWRITTEN " + file}) << "as after a failed write";
+        if (c.then == Then::AnotherFileInItsPlace) {
+            EXPECT_EQ(ReadFileBytes(file), other);
+        }
+        if (c.then == Then::FolderMoved) {
+            // Both groups and, for a sample file, the trailer.
+            const std::string bytes = ReadFileBytes(moved);
+            if (ExtensionOf(file) == ".smp") {
+                EXPECT_EQ(bytes.size(), 2u + 2 * 16 + 123);
+            } else {
+                const auto lines = Lines(bytes);
+                ASSERT_EQ(lines.size(), 3u);
+                EXPECT_EQ(lines[2], GroupLine(1));
+            }
+        }
     }
 }
 
