@@ -25,15 +25,7 @@ struct Holder {
     bool heldOff = true;
     bool gaveUp = false;
     Clock::time_point gaveUpAt{};
-    // Threads of this process that hand the folder on to each other without
-    // a pause would keep another process, which only tries now and then,
-    // out of it for good.
-    Clock::time_point burstStart{}, releasedAt{};
 };
-
-constexpr auto kLongestBurst = std::chrono::milliseconds(100);
-constexpr auto kBurstGap = std::chrono::milliseconds(2);
-constexpr auto kRoomForOthers = std::chrono::milliseconds(10);
 
 std::mutex registryMutex;
 std::condition_variable released;
@@ -84,15 +76,10 @@ FolderLock::FolderLock(const FilePath& path) {
         return;
     }
     h.owner = me;
-    const Clock::time_point start = Clock::now();
-    const bool quiet = h.gaveUp && start - h.gaveUpAt < kQuietAfterWait;
-    const bool inBurst = start - h.releasedAt < kBurstGap;
-    const bool yield = inBurst && start - h.burstStart > kLongestBurst;
-    if (!inBurst || yield) h.burstStart = start + (yield ? kRoomForOthers : Clock::duration{});
+    const bool quiet = h.gaveUp && Clock::now() - h.gaveUpAt < kQuietAfterWait;
     lock.unlock();
     // Taken outside the registry's lock: another process may hold the folder
     // for a while, and other folders must not wait for it.
-    if (yield) std::this_thread::sleep_for(kRoomForOthers);
     bool heldOff = true;
     const int fd = LockFolder(folder, quiet, heldOff);
     lock.lock();
@@ -113,7 +100,6 @@ FolderLock::~FolderLock() {
     if (h.fd >= 0) ::close(h.fd); // closing drops the flock
     h.fd = -1;
     h.owner = {};
-    h.releasedAt = Clock::now();
     released.notify_all();
 }
 

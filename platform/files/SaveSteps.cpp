@@ -1,6 +1,7 @@
 #include "SaveSteps.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <mutex>
 #include <thread>
@@ -17,8 +18,11 @@ namespace {
 std::mutex hookMutex;
 std::function<void(const FilePath&)> beforeReplaceHook;
 std::function<int(SaveStep)> stepFailureHook;
+std::atomic<size_t> largestWrite{0};
 
 } // namespace
+
+void SetLargestWriteForTesting(size_t bytes) { largestWrite = bytes; }
 
 void SetStepFailureForTesting(std::function<int(SaveStep)> hook) {
     std::lock_guard lock(hookMutex);
@@ -65,8 +69,10 @@ bool WriteAll(int fd, std::string_view bytes, int& error, off_t offset) {
     }
     const char* p = bytes.data();
     size_t left = bytes.size();
+    const size_t largest = largestWrite;
     while (left > 0) {
-        const ssize_t n = offset < 0 ? ::write(fd, p, left) : ::pwrite(fd, p, left, offset);
+        const size_t size = largest > 0 ? std::min(left, largest) : left;
+        const ssize_t n = offset < 0 ? ::write(fd, p, size) : ::pwrite(fd, p, size, offset);
         if (n < 0) {
             if (errno == EINTR) continue;
             error = errno;

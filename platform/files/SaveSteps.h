@@ -26,6 +26,10 @@ enum class SaveStep { Write, Sync, Close, Rename, Truncate, Remove };
 // there. Empty for none. One hook for the whole process.
 void SetStepFailureForTesting(std::function<int(SaveStep)> hook);
 
+// Tests only: no write(2) takes more than bytes at once (0 for no limit), as
+// a signal or a pipe can make a write short.
+void SetLargestWriteForTesting(size_t bytes);
+
 // Tests only: called with the path right before a file with an expected
 // identity is checked and replaced, so that a test can put another file in
 // its place there. Empty for none.

@@ -26,7 +26,7 @@ namespace {
 // file held (flock on it) from that check until the new one is in place:
 // writers that meet without the folder lock check and replace one after
 // the other, so no two take the same file for the one they read. One that
-// holds it longer than a replace takes (stopped there) is not waited for.
+// holds it longer than kHoldWait is not waited for any longer.
 class CheckedFile {
 public:
     static constexpr std::chrono::milliseconds kHoldWait{1500};
@@ -36,7 +36,12 @@ public:
         steps::BeforeReplace(path);
         if (expected->exists && !device) {
             fd_ = ::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-            if (fd_ >= 0 && steps::LockWithin(fd_, kHoldWait) == EWOULDBLOCK) Release(target);
+            // One that holds it longer than a replace takes is stopped
+            // there: the check below still keeps what it may write later.
+            if (fd_ >= 0 && steps::LockWithin(fd_, kHoldWait) == EWOULDBLOCK) {
+                ::close(fd_);
+                fd_ = -1;
+            }
         }
         if (IdentityOf(target) != *expected || ContentDiffers(target, *expected)) Release(target);
     }

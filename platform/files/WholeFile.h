@@ -12,10 +12,14 @@
 // - only then is the temporary renamed over the file, so the file is either
 //   the old one byte for byte or the new one whole; the file and its folder
 //   are each synced once;
+// - a writer that was given the file's identity when it read it checks,
+//   right before its replace, that the file is still that one, by its
+//   identity and its bytes, and holds the file (flock) from that check
+//   until its new one is in place, so that two writers that meet without
+//   the folder lock never both take the file for the one they read; one that
+//   holds it longer than a moment (1.5 s: stopped there) is not waited for;
 // - the new file keeps what the old one had beside its bytes (FileKeeps.h);
-//   a new file gets 0666 less the umask (or the folder's default ACL), and a
-//   temporary that stands in for an old file is this user's alone until it
-//   has the old file's permissions;
+//   a new file gets 0666 less the umask (or the folder's default ACL);
 // - where a new file cannot keep all that, cannot be made or renamed in the
 //   folder (a folder this user may not write, a sticky folder), or the file
 //   has more than one link, the file is written in place (InPlace.h);

@@ -404,6 +404,62 @@ TEST_F(IniFileTest, UpdateReplacesTheFileInsteadOfOverwritingIt) {
     EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"swap.ini"});
 }
 
+// Two writers of one file, each with its own copy: the one that writes
+// second finds the file changed, reads it again and applies its own changes
+// again (values, a deleted key, an erased section), so it keeps the first
+// one's. Where the file became other data meanwhile, it is left as it is.
+TEST_F(IniFileTest, AWriterThatFindsTheFileChangedAppliesItsChangesAgainAndKeepsTheOthers) {
+    const std::string path = Path("shared.owk");
+    WriteRaw(path, "[General]\nTop=1\nLeft=1\n\n[Old]\nx=1\n");
+    TIniFile mine(path);
+    mine.WriteInteger("General", "Top", 2);
+    mine.DeleteKey("General", "Left");
+    mine.EraseSection("Old");
+    mine.WritePath("Paths", "Dir", "/media/D\xFCsseldorf");
+
+    TIniFile other(path);
+    other.WriteString("kelmira", "Font", "Terminal");
+    other.WriteInteger("General", "Left", 9); // deleted again by mine
+    other.UpdateFile();
+
+    mine.UpdateFile();
+    EXPECT_EQ(ReadRaw(path), "[General]\nTop=2\n\n[kelmira]\nFont=Terminal\n\n[Paths]\nDir=/media/D\xFCsseldorf\n");
+    // Written, its changes are done with: a later save starts from there.
+    WriteRaw(path, "[General]\nTop=5\n");
+    mine.WriteInteger("General", "Width", 3);
+    mine.UpdateFile();
+    EXPECT_EQ(ReadRaw(path), "[General]\nTop=5\nWidth=3\n");
+
+    const std::string recording = "C201 0140 E0CD 4F52\r\n";
+    TIniFile late(path);
+    late.WriteInteger("General", "Top", 6);
+    WriteRaw(path, recording);
+    try {
+        late.UpdateFile();
+        FAIL() << "other data was written over";
+    } catch (const EIniFileOtherData& e) {
+        EXPECT_NE(std::string(e.what()).find("no longer holds an ini file"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(ReadRaw(path), recording);
+}
+
+// A file that exists but cannot be read is not written over, and the error
+// says why in the system's words: it is no write protection.
+TEST_F(IniFileTest, AFileThatCannotBeReadIsNotWrittenAndTheErrorSaysWhy) {
+    const std::string folder = Path("folder.owk");
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
+    TIniFile ini(folder);
+    ini.WriteString("S", "k", "v");
+    try {
+        ini.UpdateFile();
+        FAIL() << "a file that could not be read was taken as written";
+    } catch (const EIniFileError& e) {
+        EXPECT_EQ(e.Error(), EISDIR);
+        EXPECT_EQ(e.Reason(), orvane::files::SystemWords(EISDIR));
+        EXPECT_NE(std::string(e.what()).find(folder), std::string::npos) << e.what();
+    }
+}
+
 // A path is bytes: one that is not UTF-8 keeps them through a save, while
 // the same value read as text shows its letters.
 TEST_F(IniFileTest, AStoredPathKeepsItsBytesAndReadsAsTextForShowing) {

@@ -6,7 +6,13 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <filesystem>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <sys/stat.h>
 
@@ -191,6 +197,76 @@ TEST_F(WorkspaceManagerTest, ASaveThatFailsSaysSoAndKeepsTheOldFile) {
                                                       "open.owk\" is no longer a workspace file and is left as it is."});
     EXPECT_EQ(ReadFileBytes(Data() + "open.owk"), replaced);
     EXPECT_TRUE(host.boxes.empty());
+}
+
+// No descriptor left for the read of the settings and of the workspace:
+// each failure is told with its file and the system's reason, on the
+// status line and the error output, one line a file for the Exit box, never
+// as write protection.
+TEST_F(WorkspaceManagerTest, ASaveWhoseReadFailsSaysWhyForEachFile) {
+    WorkspaceManager m = Make();
+    WriteFileBytes(Data() + "orvane.ini", "[General]\nOnTop=1\n");
+    WriteFileBytes(Data() + "default.owk", "[General]\nTop=5\n");
+    m.LoadConfig();
+    bool savedConfig = true, savedWorkspace = true;
+    // The same errors once while descriptors are free: the sanitizer's type
+    // checks of them need one the first time.
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(Data() + "folder.owk")));
+    m.SetWorkspaceFile(Data() + "folder.owk");
+    EXPECT_FALSE(m.SaveWorkspace());
+    m.SetWorkspaceFile(Data() + "default.owk");
+    host.messages.clear();
+    host.errorOutput.clear();
+    m.TakeWriteFailures();
+    {
+        // Every descriptor below the limit in use: the next open fails.
+        struct rlimit old {};
+        ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &old), 0);
+        int highest = 0;
+        for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd"))
+            highest = std::max(highest, std::stoi(e.path().filename().string()));
+        struct rlimit low = old;
+        low.rlim_cur = static_cast<rlim_t>(highest + 1);
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+        std::vector<int> filled;
+        for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) filled.push_back(fd);
+        const int why = errno;
+        savedConfig = m.SaveConfig();
+        savedWorkspace = m.SaveWorkspace();
+        for (const int fd : filled) ::close(fd);
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &old), 0);
+        ASSERT_EQ(why, EMFILE);
+    }
+    EXPECT_FALSE(savedConfig);
+    EXPECT_FALSE(savedWorkspace);
+    const std::string settingsFailure =
+        "Can't write to the file \"" + Data() + "orvane.ini\": " + files::SystemWords(EMFILE);
+    const std::string workspaceFailure =
+        "Can't write to the file \"" + Data() + "default.owk\": " + files::SystemWords(EMFILE);
+    EXPECT_EQ(host.messages, (std::vector<std::string>{settingsFailure, workspaceFailure}));
+    EXPECT_EQ(host.errorOutput, host.messages);
+    EXPECT_EQ(m.TakeWriteFailures(), settingsFailure + "\n" + workspaceFailure);
+    EXPECT_EQ(ReadFileBytes(Data() + "orvane.ini"), "[General]\nOnTop=1\n");
+    EXPECT_EQ(ReadFileBytes(Data() + "default.owk"), "[General]\nTop=5\n");
+}
+
+// The plug-ins' values that a save of the workspace could not write are
+// kept and written with the next save of that file.
+TEST_F(WorkspaceManagerTest, PlugInValuesASaveCouldNotWriteGoWithTheNextSave) {
+    WorkspaceManager m = Make();
+    m.LoadConfig();
+    const std::string folder = Data() + "later/", file = folder + "w.owk";
+    m.SetWorkspaceFile(file);
+    EXPECT_FALSE(m.SaveWorkspace({{"kelmira", "Font", "Terminal"}}));
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
+    EXPECT_TRUE(m.SaveWorkspace({{"kelmira", "Size", "9"}}));
+    const TIniFile ini(file);
+    EXPECT_EQ(ini.ReadString("kelmira", "Font", ""), "Terminal");
+    EXPECT_EQ(ini.ReadString("kelmira", "Size", ""), "9");
+    // Written once, they are not written again over a later hand edit.
+    WriteFileBytes(file, "[kelmira]\nFont=Courier\n");
+    EXPECT_TRUE(m.SaveWorkspace());
+    EXPECT_EQ(TIniFile(file).ReadString("kelmira", "Font", ""), "Courier");
 }
 
 // Write protection is the user's to lift and keeps its words; every other
