@@ -14,11 +14,13 @@
 #include "WholeFile.h"
 #include "opt.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QSpinBox>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -26,6 +28,9 @@
 #include <memory>
 #include <random>
 #include <sstream>
+#include <thread>
+
+#include <orvane/selvat.h>
 
 using namespace orvane;
 using namespace orvane::test;
@@ -574,3 +579,35 @@ TEST_F(WorkspaceEndToEnd, OnAFullDiskTheSettingsAndTheWorkspaceStayAsTheyWere) {
 }
 
 } // namespace
+
+// A plug-in's value that could not be saved (its thread saved while the
+// workspace's folder was away) is told on the status line, kept, and
+// written at the exit: by the Save of the exit, and by the close alone when
+// the workspace is not saved on exit.
+TEST_F(WorkspaceEndToEnd, APlugInsValueThatCouldNotBeSavedIsToldAndWrittenAtTheExit) {
+    for (const bool saveOnExit : {true, false}) {
+        SCOPED_TRACE(saveOnExit ? "saved on exit" : "not saved on exit");
+        Clean();
+        const std::string folder = Elsewhere() + "team/", path = folder + "studio.owk";
+        fs::create_directories(folder);
+        WriteFileBytes(path, "[General]\nSignalTimeout=47\n");
+        TForm1& main = StartWith(Road::Stored, path);
+        ASSERT_EQ(main.WorkspaceFile(), path);
+        program->Forms().dopt->CBAUSA->setChecked(saveOnExit);
+        fs::rename(folder, Elsewhere() + "away");
+        std::thread plugin([&] { SaveInteger(path.c_str(), "Probe", "Value", 7); });
+        plugin.join();
+        const std::string told = "Can't write to the file \"" + path + "\": " + files::SystemWords(ENOENT);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return static_cast<bool>(ShownNaming(main, told, path)); }, 10000))
+            << main.StatusText().toStdString();
+        fs::rename(Elsewhere() + "away", folder);
+        EXPECT_EQ(LoadInteger(path.c_str(), "Probe", "Value", 0), 7) << "the value was not kept";
+        Close();
+        EXPECT_TRUE(modal.questions.empty());
+        const TIniFile ini(path);
+        EXPECT_EQ(ini.ReadInteger("Probe", "Value", 0), 7);
+        EXPECT_EQ(ini.ReadInteger("General", "SignalTimeout", 0), 47);
+        EXPECT_EQ(ini.ValueExists("General", "Top"), saveOnExit);
+        fs::remove_all(folder);
+    }
+}
