@@ -29,16 +29,10 @@ namespace {
 using namespace orvane::files;
 using orvane::test::kNobody;
 using orvane::test::kNogroup;
+using orvane::test::FileNamesIn;
 using orvane::test::ReadFileBytes;
 using orvane::test::RunAsUser;
 using orvane::test::WriteFileBytes;
-
-std::vector<std::string> Entries(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 // How a save in a child process ended: killed at step `at` of the layer, or
 // done (or failed) before it got there.
@@ -115,8 +109,8 @@ TEST_F(InPlaceTest, AKillAtEachStepLeavesTheOldFileOrTheNewOneWholeThroughEveryN
         ASSERT_TRUE(read);
         EXPECT_TRUE(read->bytes == old || read->bytes == fresh) << "left neither old nor new: " << read->bytes.size();
         EXPECT_EQ(ReadFileBytes(file), read->bytes);
-        EXPECT_EQ(Entries(dir.path().toStdString()), (std::vector<std::string>{"link.owk", "team.owk"}));
-        EXPECT_EQ(Entries(data.path().toStdString()), std::vector<std::string>{});
+        EXPECT_EQ(FileNamesIn(dir.path().toStdString()), (std::vector<std::string>{"link.owk", "team.owk"}));
+        EXPECT_EQ(FileNamesIn(data.path().toStdString()), std::vector<std::string>{});
         if (ended == Ended::Done) {
             EXPECT_EQ(read->bytes, fresh);
             break;
@@ -156,7 +150,7 @@ TEST_F(InPlaceTest, ALiveWritersJournalIsNeverTouched) {
     ::kill(writer, SIGKILL);
     ::waitpid(writer, &status, 0);
     EXPECT_EQ(ReadCurrent(other)->bytes, old);
-    EXPECT_EQ(Entries(dir.path().toStdString()), (std::vector<std::string>{"link.owk", "team.owk"}));
+    EXPECT_EQ(FileNamesIn(dir.path().toStdString()), (std::vector<std::string>{"link.owk", "team.owk"}));
 }
 
 // A journal that is not whole was left before the file was touched, and
@@ -184,7 +178,7 @@ TEST_F(InPlaceTest, AJournalThatIsNotWholeOrWhoseFileWasReplacedOnlyGoes) {
     EXPECT_EQ(ReadCurrent(file)->bytes, "[General]\nTop=7\n");
     RecoverJournalsIn(folder);
     EXPECT_EQ(ReadFileBytes(file), "[General]\nTop=7\n");
-    EXPECT_EQ(Entries(folder), std::vector<std::string>{"a.owk"});
+    EXPECT_EQ(FileNamesIn(folder), std::vector<std::string>{"a.owk"});
 }
 
 // Under a file-size limit (ulimit -f) the save fails before a byte of the
@@ -226,7 +220,7 @@ TEST_F(InPlaceTest, UnderAFileSizeLimitTheFileStaysAsItWasAndALaterSaveWritesThe
     EXPECT_EQ(ReadFileBytes(file), old);
     EXPECT_EQ(ReadFileBytes(other), old);
     EXPECT_EQ(ReadFileBytes(single), old);
-    EXPECT_EQ(Entries(dir.path().toStdString()), (std::vector<std::string>{"big.owk", "link.owk", "single.owk"}));
+    EXPECT_EQ(FileNamesIn(dir.path().toStdString()), (std::vector<std::string>{"big.owk", "link.owk", "single.owk"}));
 
     EXPECT_TRUE(UpdateWhole(file, [](const auto&) { return std::optional<std::string>("[General]\nTop=3\n"); }));
     EXPECT_EQ(ReadFileBytes(other), "[General]\nTop=3\n");
@@ -258,11 +252,11 @@ TEST_F(InPlaceTest, AJournalTheFilesFolderRefusesGoesToTheDataFolderAndIsFoundFr
     });
     ASSERT_LT(killedAt, 100) << "no kill at the cut";
     EXPECT_NE(ReadFileBytes(file), old);
-    EXPECT_EQ(Entries(folder), std::vector<std::string>{"shared.owk"});
-    ASSERT_EQ(Entries(own).size(), 1u) << "no journal in the data folder";
+    EXPECT_EQ(FileNamesIn(folder), std::vector<std::string>{"shared.owk"});
+    ASSERT_EQ(FileNamesIn(own).size(), 1u) << "no journal in the data folder";
     EXPECT_EQ(RunAsUser(kNobody, kNogroup, [&] { return ReadCurrent(file)->bytes == old ? 0 : 1; }), 0);
     EXPECT_EQ(ReadFileBytes(file), old);
-    EXPECT_EQ(Entries(own), std::vector<std::string>{});
+    EXPECT_EQ(FileNamesIn(own), std::vector<std::string>{});
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "SaveSteps.h"
 #include "WholeFile.h"
 
+#include "LockHolder.h"
 #include "OtherUser.h"
 #include "TestFiles.h"
 
@@ -37,17 +38,11 @@ namespace {
 using namespace orvane::files;
 using orvane::test::kNobody;
 using orvane::test::kNogroup;
+using orvane::test::FileNamesIn;
 using orvane::test::ReadFileBytes;
 using orvane::test::RunAsUser;
 using orvane::test::WriteFileBytes;
 using Clock = std::chrono::steady_clock;
-
-std::vector<std::string> Entries(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 void MakeOld(const std::string& path, int seconds) {
     const timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) - seconds, 0}};
@@ -142,7 +137,7 @@ TEST_F(PromisesTest, AFileWhoseNameIsAsLongAsANameMayBeIsSaved) {
     const std::string kept = prefix.substr(1, prefix.size() - 1 - std::string(".orvane-save.").size());
     EXPECT_EQ(name.rfind(kept, 0), 0u);
     EXPECT_NE(static_cast<unsigned char>(kept.back()), 0xC3) << "cut inside a character";
-    EXPECT_EQ(Entries(Folder()), std::vector<std::string>{name});
+    EXPECT_EQ(FileNamesIn(Folder()), std::vector<std::string>{name});
 }
 
 // A leftover of ours goes only when it is old enough to be a killed
@@ -156,7 +151,7 @@ TEST_F(PromisesTest, ALeftoverGoesOnlyWhenOldEnoughAndTheUsers) {
     WriteFileBytes(old, "x");
     MakeOld(old, 60);
     RemoveLeftovers(file);
-    EXPECT_EQ(Entries(Folder()), (std::vector<std::string>{TemporaryPrefix(file) + "Young1", "w.owk"}));
+    EXPECT_EQ(FileNamesIn(Folder()), (std::vector<std::string>{TemporaryPrefix(file) + "Young1", "w.owk"}));
 
     if (!orvane::test::CanRunAsOtherUser()) return;
     ASSERT_EQ(::chmod(Folder().c_str(), 0777), 0);
@@ -176,7 +171,7 @@ TEST_F(PromisesTest, ALeftoverGoesOnlyWhenOldEnoughAndTheUsers) {
     MakeOld(nobodys, 60);
     MakeOld(young, 60);
     RemoveLeftovers(file);
-    EXPECT_EQ(Entries(Folder()), std::vector<std::string>{"w.owk"});
+    EXPECT_EQ(FileNamesIn(Folder()), std::vector<std::string>{"w.owk"});
 }
 
 // The folder's sweep runs at the first save of a file in a run, not at
@@ -218,8 +213,8 @@ TEST_F(PromisesTest, AStepOfAWriteInPlaceThatFailsPutsTheOldBytesBack) {
         }
         SetStepFailureForTesting({});
         EXPECT_EQ(ReadFileBytes(other), old);
-        EXPECT_EQ(Entries(Folder()), (std::vector<std::string>{"a.owk", "b.owk"}));
-        EXPECT_EQ(Entries(data.path().toStdString()), std::vector<std::string>{});
+        EXPECT_EQ(FileNamesIn(Folder()), (std::vector<std::string>{"a.owk", "b.owk"}));
+        EXPECT_EQ(FileNamesIn(data.path().toStdString()), std::vector<std::string>{});
     }
 }
 
@@ -263,35 +258,22 @@ TEST_F(PromisesTest, AWriterBetweenItsCheckAndItsReplaceIsWaitedFor) {
 // After a wait for another process was given up, the folder is tried once
 // only for a while, so that a save of several files waits once.
 TEST_F(PromisesTest, AfterAWaitGivenUpTheFolderIsNotWaitedForAgainAtOnce) {
-    const pid_t holder = ::fork();
-    ASSERT_GE(holder, 0);
-    if (holder == 0) {
-        const int fd = ::open(Folder().c_str(), O_RDONLY | O_DIRECTORY);
-        ::flock(fd, LOCK_EX);
-        ::pause();
-        ::_exit(0);
-    }
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        const int fd = ::open(Folder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
-        ::close(fd);
-        return held;
-    }, 10000)) << "the other process never took the folder";
-    Clock::time_point start = Clock::now();
     {
-        const FolderLock first(Path("a.owk"));
-        EXPECT_FALSE(first.HeldOffOthers());
+        orvane::test::LockHolder other(Folder());
+        ASSERT_TRUE(other.Held());
+        Clock::time_point start = Clock::now();
+        {
+            const FolderLock first(Path("a.owk"));
+            EXPECT_FALSE(first.HeldOffOthers());
+        }
+        EXPECT_GE(Clock::now() - start, FolderLock::kOtherProcessWait);
+        start = Clock::now();
+        {
+            const FolderLock second(Path("b.owk"));
+            EXPECT_FALSE(second.HeldOffOthers());
+        }
+        EXPECT_LT(Clock::now() - start, FolderLock::kOtherProcessWait / 2) << "waited again";
     }
-    EXPECT_GE(Clock::now() - start, FolderLock::kOtherProcessWait);
-    start = Clock::now();
-    {
-        const FolderLock second(Path("b.owk"));
-        EXPECT_FALSE(second.HeldOffOthers());
-    }
-    EXPECT_LT(Clock::now() - start, FolderLock::kOtherProcessWait / 2) << "waited again";
-    ::kill(holder, SIGKILL);
-    int status = 0;
-    ::waitpid(holder, &status, 0);
     // Once the other is gone, the folder is had at once.
     const FolderLock third(Path("c.owk"));
     EXPECT_TRUE(third.HeldOffOthers());

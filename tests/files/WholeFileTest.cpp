@@ -39,15 +39,9 @@ using orvane::test::FullFileSystem;
 using orvane::test::kNobody;
 using orvane::test::kNogroup;
 using orvane::test::RunAsUser;
+using orvane::test::FileNamesIn;
 using orvane::test::ReadFileBytes;
 using orvane::test::WriteFileBytes;
-
-std::vector<std::string> FolderEntries(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 class WholeFileTest : public ::testing::Test {
 protected:
@@ -71,7 +65,7 @@ TEST_F(WholeFileTest, ANewFileAndAReplacedOneHoldExactlyTheBytesAndNothingIsLeft
         EXPECT_EQ(read->bytes, bytes);
         EXPECT_EQ(read->identity, IdentityOf(file));
     }
-    EXPECT_EQ(FolderEntries(dir_.path().toStdString()), std::vector<std::string>{"a.ini"});
+    EXPECT_EQ(FileNamesIn(dir_.path().toStdString()), std::vector<std::string>{"a.ini"});
     EXPECT_FALSE(ReadWhole(Path("missing")));
 }
 
@@ -130,7 +124,7 @@ TEST(WholeFileOnAFullDisk, TheOldFileStaysByteForByteAndTheFailureIsSaid) {
     const std::string file = fs.Path("orvane.ini"), old = "[General]\nWorkspaceFile=/a.owk\n";
     WriteFileBytes(file, old);
     fs.Fill();
-    const std::vector<std::string> before = FolderEntries(fs.Folder());
+    const std::vector<std::string> before = FileNamesIn(fs.Folder());
     for (const std::string& bytes : {std::string(3000, 'n'), std::string("short")}) {
         try {
             WriteWhole(file, bytes);
@@ -144,7 +138,7 @@ TEST(WholeFileOnAFullDisk, TheOldFileStaysByteForByteAndTheFailureIsSaid) {
     EXPECT_THROW(UpdateWhole(file, [](const auto&) { return std::optional<std::string>(std::string(9000, 'u')); }),
                  EFileWrite);
     EXPECT_EQ(ReadFileBytes(file), old);
-    EXPECT_EQ(FolderEntries(fs.Folder()), before);
+    EXPECT_EQ(FileNamesIn(fs.Folder()), before);
 
     fs.Empty();
     WriteWhole(file, "room again");
@@ -187,7 +181,7 @@ TEST_F(WholeFileTest, AFileThatChangedIsReadAgainAndTheChangeAppliedToWhatItHold
         SetBeforeReplaceHookForTesting({});
         EXPECT_EQ(seen, (std::vector<std::string>{c.existed ? "[General]\nTop=1\n" : "<none>", "[General]\nTop=9\n"}));
         EXPECT_EQ(ReadFileBytes(file), "[General]\nTop=9\nLeft=3\n");
-        EXPECT_EQ(FolderEntries(dir_.path().toStdString()), std::vector<std::string>{"workspace.owk"});
+        EXPECT_EQ(FileNamesIn(dir_.path().toStdString()), std::vector<std::string>{"workspace.owk"});
     }
     // A change that leaves the file alone writes nothing.
     EXPECT_FALSE(UpdateWhole(file, [](const auto&) { return std::nullopt; }));
@@ -372,7 +366,7 @@ TEST_F(WholeFileTest, KeepsTheOwnerTheAclTheAttributesAndEveryLink) {
     EXPECT_EQ(st.st_mode & 07777, 0664u);
     EXPECT_EQ(Attribute(file, "system.posix_acl_access"), acl);
     EXPECT_EQ(Attribute(file, "user.origin"), "kept");
-    EXPECT_EQ(FolderEntries(dir_.path().toStdString()), std::vector<std::string>{"team.owk"});
+    EXPECT_EQ(FileNamesIn(dir_.path().toStdString()), std::vector<std::string>{"team.owk"});
 }
 
 // An ordinary user who may write a file but not make one beside it, or not
@@ -417,8 +411,8 @@ TEST_F(WholeFileTest, AnOrdinaryUserWritesInPlaceWhereANewFileCouldNotStandInFor
         EXPECT_EQ(st.st_uid, c.fileOwner);
         EXPECT_EQ(st.st_gid, c.fileGroup);
         EXPECT_EQ(st.st_mode & 07777, c.fileMode);
-        EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"shared.owk"});
-        EXPECT_EQ(FolderEntries(data), std::vector<std::string>{}) << "a journal was left";
+        EXPECT_EQ(FileNamesIn(folder), std::vector<std::string>{"shared.owk"});
+        EXPECT_EQ(FileNamesIn(data), std::vector<std::string>{}) << "a journal was left";
     }
     SetJournalFolder({});
 }
@@ -438,7 +432,7 @@ TEST(WholeFileOnAFullDisk, AFileWrittenInPlaceStaysWholeWhenTheNewBytesDoNotFit)
     ASSERT_EQ(::mkdir(fs.Path("journals").c_str(), 0700), 0);
     SetJournalFolder(fs.Path("journals"));
     fs.Fill();
-    const std::vector<std::string> before = FolderEntries(fs.Folder());
+    const std::vector<std::string> before = FileNamesIn(fs.Folder());
     for (const std::string& bytes : {"[General]\nTop=2\n" + std::string(300000, 'n') + "\n", std::string("[General]\nTop=3\n")}) {
         try {
             WriteWhole(file, bytes);
@@ -448,13 +442,13 @@ TEST(WholeFileOnAFullDisk, AFileWrittenInPlaceStaysWholeWhenTheNewBytesDoNotFit)
         }
         EXPECT_EQ(ReadFileBytes(file), old);
         EXPECT_EQ(ReadFileBytes(other), old);
-        EXPECT_EQ(FolderEntries(fs.Folder()), before);
+        EXPECT_EQ(FileNamesIn(fs.Folder()), before);
     }
     // With room for the journal elsewhere, less than the file had fits.
     SetJournalFolder(roomy.path().toStdString());
     WriteWhole(file, "[General]\nTop=3\n");
     EXPECT_EQ(ReadFileBytes(other), "[General]\nTop=3\n");
-    EXPECT_EQ(FolderEntries(roomy.path().toStdString()), std::vector<std::string>{});
+    EXPECT_EQ(FileNamesIn(roomy.path().toStdString()), std::vector<std::string>{});
     SetJournalFolder({});
 }
 
@@ -476,7 +470,7 @@ TEST_F(WholeFileTest, AStepThatFailsFailsTheSaveAndLeavesTheOldFileAlone) {
             EXPECT_EQ(e.Error(), error) << e.what();
         }
         EXPECT_EQ(ReadFileBytes(file), old);
-        EXPECT_EQ(FolderEntries(dir_.path().toStdString()), std::vector<std::string>{"orvane.ini"});
+        EXPECT_EQ(FileNamesIn(dir_.path().toStdString()), std::vector<std::string>{"orvane.ini"});
     }
 }
 
@@ -527,7 +521,7 @@ TEST_F(WholeFileTest, AKilledSaveLeavesNoTemporaryAndOnlyOurOwnLeftoversGo) {
     ::kill(saver, SIGKILL);
     ::waitpid(saver, &status, 0);
     EXPECT_EQ(ReadFileBytes(file), "[General]\nTop=1\n");
-    EXPECT_EQ(FolderEntries(dir_.path().toStdString()), std::vector<std::string>{"default.owk"});
+    EXPECT_EQ(FileNamesIn(dir_.path().toStdString()), std::vector<std::string>{"default.owk"});
 
     // Left by a killed writer of a file system without unnamed files: named,
     // old and held by nobody. Beside it, files that are not ours.
@@ -539,7 +533,7 @@ TEST_F(WholeFileTest, AKilledSaveLeavesNoTemporaryAndOnlyOurOwnLeftoversGo) {
     for (const std::string& name : others) WriteFileBytes(Path(name), "[General]\nTop=0\n");
     WriteFileBytes(stale, "[General]\nTop=0\n");
     WriteFileBytes(held, "[General]\nTop=0\n");
-    for (const std::string& name : FolderEntries(dir_.path().toStdString())) {
+    for (const std::string& name : FileNamesIn(dir_.path().toStdString())) {
         const timespec old[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 60, 0}};
         ASSERT_EQ(::utimensat(AT_FDCWD, Path(name).c_str(), old, 0), 0);
     }
@@ -567,7 +561,7 @@ TEST_F(WholeFileTest, AKilledSaveLeavesNoTemporaryAndOnlyOurOwnLeftoversGo) {
     expected.push_back(".default.owk.orvane-save.Zz9Yx8");
     expected.push_back("default.owk");
     std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(FolderEntries(dir_.path().toStdString()), expected);
+    EXPECT_EQ(FileNamesIn(dir_.path().toStdString()), expected);
 }
 
 // Another process that holds the folder (stopped, or any user who may read
