@@ -7,6 +7,7 @@
 //   button that ORVANE_TEST_ANSWER names, writing the question down first
 //   ("BOX", its lines joined by " | "); "<Enter>" presses Enter in the box
 //   instead, and "<none>" leaves it up;
+//   "save": picks File / "Save Workspace";
 //   "status": writes down the status line ("STATUS"), its tool tip ("TIP",
 //   its lines joined by " | ") and the items of the Plugins menu
 //   ("PLUGINS", joined by " | ").
@@ -108,6 +109,13 @@ void ExitAndAnswer() {
     Log("ACTION done");
 }
 
+void SaveTheWorkspace() {
+    auto* action = gHost ? gHost->findChild<QAction*>("SaveWorkspace1") : nullptr;
+    if (!action) return Log("ACTION failed: no Save Workspace");
+    action->trigger();
+    Log("ACTION done");
+}
+
 void WriteDownTheStatus() {
     auto* bar = gHost ? gHost->findChild<QStatusBar*>() : nullptr;
     auto* plugins = gHost ? gHost->findChild<QMenu*>("Plugins1") : nullptr;
@@ -125,6 +133,7 @@ void Act() {
     if (action == "filedialog") OpenAndCancelAFileDialog();
     else if (action == "record") ClickRec();
     else if (action == "exit") ExitAndAnswer();
+    else if (action == "save") SaveTheWorkspace();
     else if (action == "status") WriteDownTheStatus();
 }
 
