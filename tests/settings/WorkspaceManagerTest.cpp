@@ -1,13 +1,17 @@
 #include "IniFile.h"
 #include "TestFiles.h"
+#include "WholeFile.h"
 #include "WorkspaceManager.h"
 
 #include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <ctime>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 using namespace orvane;
@@ -216,4 +220,34 @@ TEST(CannotWriteText, WriteProtectionKeepsItsWordsAndEveryOtherCauseNamesTheFile
     };
     for (const auto& c : cases)
         EXPECT_EQ(WorkspaceManager::CannotWriteText("/d/w.owk", c.error, c.reason), c.text) << c.error;
+}
+
+// A start sweeps what killed saves left beside the settings and the
+// workspace, and a save what they left beside its file; a file whose name
+// does not say it is ours stays, however old: a user's backups, and rsync's
+// temporaries, which rsync names as ".<name>." and six letters or digits.
+TEST_F(WorkspaceManagerTest, FilesAUserAndRsyncLeaveSurviveTheStartAndASave) {
+    const std::vector<std::string> files{"default.owk", "orvane.ini", "report.txt"};
+    for (const std::string& file : files) WriteFileBytes(Data() + file, "[General]\n");
+    const std::vector<std::string> theirs{".default.owk.backup", ".orvane.ini.backup", ".report.txt.backup",
+                                          ".default.owk.Xy12Ab", ".report.txt.Xy12Ab"};
+    const std::vector<std::string> ours{".default.owk.orvane-save.Ab12Cd", ".orvane.ini.orvane-save.Ab12Cd",
+                                        ".report.txt.orvane-save.Ab12Cd"};
+    for (const auto* names : {&theirs, &ours})
+        for (const std::string& name : *names) {
+            WriteFileBytes(Data() + name, "kept\n");
+            const timespec anHourAgo[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 3600, 0}};
+            ASSERT_EQ(::utimensat(AT_FDCWD, (Data() + name).c_str(), anHourAgo, 0), 0) << name;
+        }
+
+    WorkspaceManager m = Make();
+    m.LoadConfig();
+    ASSERT_EQ(m.WorkspaceFile(), Data() + "default.owk");
+    ASSERT_TRUE(files::TryWriteWhole(Data() + "report.txt", "a report\n"));
+
+    std::vector<std::string> expected = theirs;
+    expected.insert(expected.end(), files.begin(), files.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(FileNamesIn(Data()), expected);
+    for (const std::string& name : theirs) EXPECT_EQ(ReadFileBytes(Data() + name), "kept\n") << name;
 }
