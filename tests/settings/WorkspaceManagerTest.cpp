@@ -1,4 +1,5 @@
 #include "IniFile.h"
+#include "ReadOnlyFileSystem.h"
 #include "TestFiles.h"
 #include "WholeFile.h"
 #include "WorkspaceManager.h"
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 
 #include <fcntl.h>
@@ -250,4 +252,37 @@ TEST_F(WorkspaceManagerTest, FilesAUserAndRsyncLeaveSurviveTheStartAndASave) {
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(FileNamesIn(Data()), expected);
     for (const std::string& name : theirs) EXPECT_EQ(ReadFileBytes(Data() + name), "kept\n") << name;
+}
+
+// A read-only file system is no write protection the user can lift on the
+// file: the save names the file and the system's words, and a close asks
+// about it, as for a full disk.
+TEST(WorkspaceManagerOnAReadOnlyFileSystem, ASaveNamesTheFileAndTheSystemsWords) {
+    ReadOnlyFileSystem disk;
+    ORVANE_NEED_READ_ONLY_FILE_SYSTEM(disk);
+    const std::string data = disk.Path("orvane/");
+    ASSERT_EQ(::mkdir(data.c_str(), 0755), 0);
+    const std::string settings = data + "orvane.ini", workspace = data + "default.owk";
+    const std::string oldSettings = "[General]\nOnTop=1\n", oldWorkspace = "[General]\nLeft=10\n";
+    WriteFileBytes(settings, oldSettings);
+    WriteFileBytes(workspace, oldWorkspace);
+    FakeSettingsHost host;
+    WorkspaceManager m(host, data, "/docs/", "/prog/", {});
+    m.LoadConfig();
+    m.LoadWorkspace();
+    host.config.onTop = false;
+    host.workspace.left = 20;
+    ASSERT_EQ(disk.TurnReadOnly(), "");
+
+    EXPECT_FALSE(m.SaveConfig());
+    EXPECT_FALSE(m.SaveWorkspace());
+    const std::string words = std::strerror(EROFS);
+    const std::vector<std::string> told{"Can't write to the file \"" + settings + "\": " + words,
+                                        "Can't write to the file \"" + workspace + "\": " + words};
+    EXPECT_EQ(host.messages, told);
+    EXPECT_EQ(host.errorOutput, told);
+    EXPECT_EQ(m.TakeWriteFailures(), told[0] + "\n" + told[1]);
+    EXPECT_EQ(ReadFileBytes(settings), oldSettings);
+    EXPECT_EQ(ReadFileBytes(workspace), oldWorkspace);
+    EXPECT_EQ(FileNamesIn(data), (std::vector<std::string>{"default.owk", "orvane.ini"}));
 }
