@@ -4,14 +4,18 @@
 // writes that reach a file (renames onto it and writes in place, as inotify
 // reports them), and the time, syncs included, of
 // - BM_SaveWorkspace: "Save Workspace" on a workspace of 200 and of 3,000
-//   lines (the rest another program's section);
+//   lines (the rest another program's section), with nothing changed since
+//   the last Save (changed:0) or the playback speed moved (changed:1);
 // - BM_StartAndExit: a start and an exit that change nothing;
-// - BM_SaveInteger: 500 values saved through the data-exchange library
+// - BM_SaveInteger: 300 values saved through the data-exchange library
 //   outside a batch, each a read, change and write of the workspace; new
-//   values (0) or the ones the file holds (1).
+//   values (same:0) or the ones the file holds (same:1), with the workspace
+//   alone in its folder (others:0) or beside 10,000 other files
+//   (others:10000): a save's cost must not grow with its folder.
 #include "FileBench.h"
 #include "FileWrites.h"
 #include "OrvaneApp.h"
+#include "SeekTrackBar.h"
 #include "Unit1.h"
 
 #include <orvane/selvat.h>
@@ -85,7 +89,8 @@ void Exit(std::unique_ptr<orvane::OrvaneApp>& app) {
 
 void BM_SaveWorkspace(benchmark::State& state) {
     const long target = state.range(0);
-    const fs::path root = g_scratch / ("lines_" + std::to_string(target));
+    const bool changed = state.range(1) != 0;
+    const fs::path root = g_scratch / ("lines_" + std::to_string(target) + (changed ? "_changed" : ""));
     const fs::path workspace = root / "studio.owk";
     auto app = Start(PrepareProgram(root, workspace));
     orvane::TForm1& main = *app->Forms().form1;
@@ -98,7 +103,11 @@ void BM_SaveWorkspace(benchmark::State& state) {
     Append(workspace, padding);
 
     orvane::test::FileWrites writes(workspace.string());
-    for (auto _ : state) main.SaveWorkspace1Click();
+    int round = 0;
+    for (auto _ : state) {
+        if (changed) main.TBSpeed->SetPosition(++round % 2);
+        main.SaveWorkspace1Click();
+    }
     const double saves = static_cast<double>(state.iterations());
     state.counters["writes_per_save"] = writes.Count() / saves;
     state.counters["lines"] = static_cast<double>(LineCount(workspace));
@@ -125,14 +134,19 @@ void BM_StartAndExit(benchmark::State& state) {
 }
 
 void BM_SaveInteger(benchmark::State& state) {
-    constexpr int kSaves = 500;
+    constexpr int kSaves = 300;
     const bool unchanged = state.range(0) != 0;
-    const fs::path root = g_scratch / (unchanged ? "save_integer_same" : "save_integer_new");
+    const long others = state.range(1);
+    const fs::path root =
+        g_scratch / ("save_integer_" + std::string(unchanged ? "same" : "new") + "_" + std::to_string(others));
     const fs::path workspace = root / "studio.owk";
     // A workspace as the program and the analyser leave it.
     auto app = Start(PrepareProgram(root, workspace));
     app->Forms().form1->SaveWorkspace1Click();
     Exit(app);
+    // Beside it, a folder's worth of recordings.
+    for (long n = 0; n < others; ++n)
+        std::ofstream(root / ("take" + std::to_string(n) + ".orv"), std::ios::binary) << "C201 0140 E0CD 4F52\r\n";
 
     const std::string file = workspace.string();
     std::vector<std::string> keys;
@@ -146,15 +160,28 @@ void BM_SaveInteger(benchmark::State& state) {
             SaveInteger(file.c_str(), "Bench", keys[static_cast<size_t>(n) % keys.size()].c_str(),
                         unchanged ? 0 : round * kSaves + n);
     }
-    state.counters["writes_per_500"] = writes.Count() / static_cast<double>(state.iterations());
+    state.counters["writes_per_save"] = writes.Count() / (static_cast<double>(state.iterations()) * kSaves);
     state.counters["lines"] = static_cast<double>(LineCount(workspace));
+    long files = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(root)) ++files;
+    state.counters["files_in_folder"] = static_cast<double>(files);
 }
 
 } // namespace
 
-BENCHMARK(BM_SaveWorkspace)->Arg(200)->Arg(3000)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+BENCHMARK(BM_SaveWorkspace)
+    ->ArgsProduct({{200, 3000}, {0, 1}})
+    ->ArgNames({"lines", "changed"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10)
+    ->UseRealTime();
 BENCHMARK(BM_StartAndExit)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(BM_SaveInteger)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_SaveInteger)
+    ->ArgsProduct({{0, 1}, {0, 10000}})
+    ->ArgNames({"same", "others"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
 
 int main(int argc, char** argv) {
     g_scratch = orvane::bench::ScratchFolder("bench_workspace");

@@ -1,5 +1,7 @@
 #include "IniFile.h"
+#include "ReadOnlyFileSystem.h"
 #include "TestFiles.h"
+#include "WholeFile.h"
 #include "WorkspaceManager.h"
 
 #include <QDir>
@@ -8,13 +10,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <ctime>
 #include <filesystem>
 
 #include <fcntl.h>
 #include <sys/resource.h>
-#include <unistd.h>
-
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace orvane;
 using namespace orvane::test;
@@ -292,4 +295,67 @@ TEST(CannotWriteText, WriteProtectionKeepsItsWordsAndEveryOtherCauseNamesTheFile
     };
     for (const auto& c : cases)
         EXPECT_EQ(WorkspaceManager::CannotWriteText("/d/w.owk", c.error, c.reason), c.text) << c.error;
+}
+
+// A start sweeps what killed saves left beside the settings and the
+// workspace, and a save what they left beside its file; a file whose name
+// does not say it is ours stays, however old: a user's backups, and rsync's
+// temporaries, which rsync names as ".<name>." and six letters or digits.
+TEST_F(WorkspaceManagerTest, FilesAUserAndRsyncLeaveSurviveTheStartAndASave) {
+    const std::vector<std::string> files{"default.owk", "orvane.ini", "report.txt"};
+    for (const std::string& file : files) WriteFileBytes(Data() + file, "[General]\n");
+    const std::vector<std::string> theirs{".default.owk.backup", ".orvane.ini.backup", ".report.txt.backup",
+                                          ".default.owk.Xy12Ab", ".report.txt.Xy12Ab"};
+    const std::vector<std::string> ours{".default.owk.orvane-save.Ab12Cd", ".orvane.ini.orvane-save.Ab12Cd",
+                                        ".report.txt.orvane-save.Ab12Cd"};
+    for (const auto* names : {&theirs, &ours})
+        for (const std::string& name : *names) {
+            WriteFileBytes(Data() + name, "kept\n");
+            const timespec anHourAgo[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 3600, 0}};
+            ASSERT_EQ(::utimensat(AT_FDCWD, (Data() + name).c_str(), anHourAgo, 0), 0) << name;
+        }
+
+    WorkspaceManager m = Make();
+    m.LoadConfig();
+    ASSERT_EQ(m.WorkspaceFile(), Data() + "default.owk");
+    ASSERT_TRUE(files::TryWriteWhole(Data() + "report.txt", "a report\n"));
+
+    std::vector<std::string> expected = theirs;
+    expected.insert(expected.end(), files.begin(), files.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(FileNamesIn(Data()), expected);
+    for (const std::string& name : theirs) EXPECT_EQ(ReadFileBytes(Data() + name), "kept\n") << name;
+}
+
+// A read-only file system is no write protection the user can lift on the
+// file: the save names the file and the system's words, and a close asks
+// about it, as for a full disk.
+TEST(WorkspaceManagerOnAReadOnlyFileSystem, ASaveNamesTheFileAndTheSystemsWords) {
+    ReadOnlyFileSystem disk;
+    ORVANE_NEED_READ_ONLY_FILE_SYSTEM(disk);
+    const std::string data = disk.Path("orvane/");
+    ASSERT_EQ(::mkdir(data.c_str(), 0755), 0);
+    const std::string settings = data + "orvane.ini", workspace = data + "default.owk";
+    const std::string oldSettings = "[General]\nOnTop=1\n", oldWorkspace = "[General]\nLeft=10\n";
+    WriteFileBytes(settings, oldSettings);
+    WriteFileBytes(workspace, oldWorkspace);
+    FakeSettingsHost host;
+    WorkspaceManager m(host, data, "/docs/", "/prog/", {});
+    m.LoadConfig();
+    m.LoadWorkspace();
+    host.config.onTop = false;
+    host.workspace.left = 20;
+    ASSERT_EQ(disk.TurnReadOnly(), "");
+
+    EXPECT_FALSE(m.SaveConfig());
+    EXPECT_FALSE(m.SaveWorkspace());
+    const std::string words = std::strerror(EROFS);
+    const std::vector<std::string> told{"Can't write to the file \"" + settings + "\": " + words,
+                                        "Can't write to the file \"" + workspace + "\": " + words};
+    EXPECT_EQ(host.messages, told);
+    EXPECT_EQ(host.errorOutput, told);
+    EXPECT_EQ(m.TakeWriteFailures(), told[0] + "\n" + told[1]);
+    EXPECT_EQ(ReadFileBytes(settings), oldSettings);
+    EXPECT_EQ(ReadFileBytes(workspace), oldWorkspace);
+    EXPECT_EQ(FileNamesIn(data), (std::vector<std::string>{"default.owk", "orvane.ini"}));
 }
