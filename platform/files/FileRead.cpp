@@ -18,23 +18,10 @@ FileIdentity IdentityOfStat(const struct stat& st) {
     return id;
 }
 
-uint64_t DigestOf(std::string_view bytes) {
-    uint64_t h = 1469598103934665603ull;
-    for (const char c : bytes) {
-        h ^= static_cast<unsigned char>(c);
-        h *= 1099511628211ull;
-    }
-    return h;
-}
-
 bool ContentDiffers(const FilePath& path, const FileIdentity& expected) {
-    if (!expected.hasDigest) return false;
-    try {
-        const std::optional<FileContent> now = ReadWhole(path);
-        return !now || now->identity.digest != expected.digest;
-    } catch (const EFileError&) {
-        return true;
-    }
+    if (!expected.bytes) return false;
+    struct stat st {};
+    return ::stat(path.c_str(), &st) != 0 || !Holds(path, st, *expected.bytes);
 }
 
 FileIdentity IdentityOf(const FilePath& path) {
@@ -69,8 +56,7 @@ std::optional<FileContent> ReadWhole(const FilePath& path) {
         content.bytes.append(buf, static_cast<size_t>(n));
     }
     ::close(fd);
-    content.identity.hasDigest = true;
-    content.identity.digest = DigestOf(content.bytes);
+    content.identity.bytes = std::make_shared<const std::string>(content.bytes);
     return content;
 }
 

@@ -10,6 +10,7 @@
 #include "FileError.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,29 +22,25 @@ namespace orvane::files {
 
 // An inode number can be given to the next new file as soon as the old one
 // is gone, within the same tick of the file system's clock: an identity
-// that comes from a read or a write also carries a digest of the bytes, so
-// that such a file is not taken for the one read (ContentDiffers).
+// that comes from a read or a write also carries the bytes read or written,
+// so that such a file is not taken for the one read (ContentDiffers).
 struct FileIdentity {
     bool exists = false;
     dev_t device = 0;
     ino_t inode = 0;
     off_t size = 0;
     int64_t modifiedNs = 0;
-    bool hasDigest = false;
-    uint64_t digest = 0;
+    std::shared_ptr<const std::string> bytes;
 
-    // The same file as far as stat tells; the digest does not count.
+    // The same file as far as stat tells; the bytes do not count.
     bool operator==(const FileIdentity& o) const {
         return exists == o.exists && device == o.device && inode == o.inode && size == o.size &&
                modifiedNs == o.modifiedNs;
     }
 };
 
-// A digest of bytes (64-bit FNV-1a): tells changed bytes apart, not a
-// guard against anyone who wants to collide.
-uint64_t DigestOf(std::string_view bytes);
-// True when expected carries a digest and the file path names holds other
-// bytes (or cannot be read).
+// True when expected carries the bytes read or written and the file path
+// names holds other bytes (or cannot be read).
 bool ContentDiffers(const FilePath& path, const FileIdentity& expected);
 
 // The identity of the file a path names now, links followed.

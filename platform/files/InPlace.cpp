@@ -26,17 +26,23 @@ namespace {
 // bits) and the path, then the old bytes.
 constexpr char kMagic[8] = {'O', 'R', 'V', 'J', 'R', 'N', 'L', 1};
 
-struct JournalHeader {
-    char magic[8];
-    uint64_t device, inode, size, checksum;
-    uint32_t pathLength;
-};
+// A checksum of the old bytes (64-bit FNV-1a): tells a journal cut short
+// from a whole one.
+uint64_t Checksum(std::string_view bytes) {
+    uint64_t h = 1469598103934665603ull;
+    for (const char c : bytes) {
+        h ^= static_cast<unsigned char>(c);
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
 constexpr size_t kHeaderSize = 8 + 4 * 8 + 4;
 
 std::string Encode(const FilePath& target, const struct stat& st, std::string_view old) {
     std::string out(kHeaderSize, '\0');
     const uint64_t fields[4] = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
-                                static_cast<uint64_t>(old.size()), DigestOf(old)};
+                                static_cast<uint64_t>(old.size()), Checksum(old)};
     const uint32_t pathLength = static_cast<uint32_t>(target.size());
     std::memcpy(out.data(), kMagic, 8);
     std::memcpy(out.data() + 8, fields, sizeof fields);
@@ -65,7 +71,7 @@ std::optional<Journal> Decode(std::string_view bytes) {
     j.inode = fields[1];
     j.path = std::string(bytes.substr(kHeaderSize, pathLength));
     j.old = std::string(bytes.substr(kHeaderSize + pathLength));
-    if (DigestOf(j.old) != fields[3]) return std::nullopt;
+    if (Checksum(j.old) != fields[3]) return std::nullopt;
     return j;
 }
 

@@ -62,9 +62,8 @@ private:
     int fd_ = -1;
 };
 
-FileIdentity WithDigest(FileIdentity id, std::string_view bytes) {
-    id.hasDigest = true;
-    id.digest = DigestOf(bytes);
+FileIdentity WithBytes(FileIdentity id, std::string_view bytes) {
+    id.bytes = std::make_shared<const std::string>(bytes);
     return id;
 }
 
@@ -125,14 +124,14 @@ FileIdentity WriteWhole(const FilePath& path, std::string_view bytes, const File
         Fail<EFileWrite>("Cannot write", target, errno);
     if (regular && Holds(target, old, bytes)) {
         const CheckedFile checked(path, target, expected);
-        return WithDigest(IdentityOfStat(old), bytes);
+        return WithBytes(IdentityOfStat(old), bytes);
     }
     const FilePath folder = FolderOf(target);
     if (RemoveLeftoversOnce(target)) RecoverJournalsIn(folder);
 
     const auto inPlace = [&] {
         const CheckedFile checked(path, target, expected);
-        return WithDigest(WriteInPlace(target, bytes), bytes);
+        return WithBytes(WriteInPlace(target, bytes), bytes);
     };
     // Every other name of the file would keep the old content.
     if (regular && old.st_nlink > 1) return inPlace();
@@ -170,7 +169,7 @@ FileIdentity WriteWhole(const FilePath& path, std::string_view bytes, const File
     }
     temp.Taken();
     steps::SyncFolder(folder);
-    return WithDigest(IdentityOfStat(written), bytes);
+    return WithBytes(IdentityOfStat(written), bytes);
 }
 
 bool TryWriteWhole(const FilePath& path, std::string_view bytes, std::string* why) {

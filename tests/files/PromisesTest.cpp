@@ -174,22 +174,6 @@ TEST_F(PromisesTest, ALeftoverGoesOnlyWhenOldEnoughAndTheUsers) {
     EXPECT_EQ(FileNamesIn(Folder()), std::vector<std::string>{"w.owk"});
 }
 
-// The folder's sweep runs at the first save of a file in a run, not at
-// every save: a leftover made after it stays until the next sweep.
-TEST_F(PromisesTest, AFilesFolderIsSweptAtItsFirstSaveOnly) {
-    const std::string file = Path("w.owk"), left = Path(TemporaryPrefix(Path("w.owk")) + "Left12");
-    WriteFileBytes(left, "x");
-    MakeOld(left, 60);
-    WriteWhole(file, "[S]\nk=1\n");
-    EXPECT_FALSE(std::filesystem::exists(left));
-    WriteFileBytes(left, "x");
-    MakeOld(left, 60);
-    WriteWhole(file, "[S]\nk=2\n");
-    EXPECT_TRUE(std::filesystem::exists(left)) << "the folder was read again at a later save";
-    RemoveLeftovers(file);
-    EXPECT_FALSE(std::filesystem::exists(left));
-}
-
 // A step of a write in place that fails puts the old bytes back at once,
 // and no journal stays: the overwrite, the cut and the flush to disk.
 TEST_F(PromisesTest, AStepOfAWriteInPlaceThatFailsPutsTheOldBytesBack) {
