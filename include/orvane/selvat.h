@@ -1,7 +1,8 @@
 /* The data-exchange library (libselvat.so) that the main program and the
  * plug-ins link. Texts are zero-terminated UTF-8; the library neither keeps
- * nor frees what it is given. No function throws; a failure leaves things
- * as they were (a save that cannot write the file writes nothing). */
+ * nor frees what it is given (a value to save is copied). No function
+ * throws; a save that cannot write its file leaves the file as it was, and
+ * keeps and tells the value (below). */
 #ifndef ORVANE_SELVAT_H
 #define ORVANE_SELVAT_H
 
