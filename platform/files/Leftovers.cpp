@@ -86,6 +86,7 @@ void Sweep(const FilePath& target) {
         const bool stale = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
                            (st.st_uid == ::geteuid() || ::geteuid() == 0) && now - ModifiedAt(st) > kLeftoverAge &&
                            ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        if (stale) steps::BeforeReplace(FolderOf(target) + "/" + e->d_name);
         // Still the file looked at, not one renamed to its name meanwhile.
         if (stale && ::fstatat(dirFd, e->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == st.st_dev &&
             named.st_ino == st.st_ino)

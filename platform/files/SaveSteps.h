@@ -30,9 +30,10 @@ void SetStepFailureForTesting(std::function<int(SaveStep)> hook);
 // a signal or a pipe can make a write short.
 void SetLargestWriteForTesting(size_t bytes);
 
-// Tests only: called with the path right before a file with an expected
-// identity is checked and replaced, so that a test can put another file in
-// its place there. Empty for none.
+// Tests only: called with the path right before a file that was looked at
+// is checked once more and replaced (a save with an expected identity) or
+// removed (a leftover), so that a test can put another file in its place
+// there. Empty for none.
 void SetBeforeReplaceHookForTesting(std::function<void(const FilePath&)> hook);
 
 namespace steps {

@@ -174,6 +174,21 @@ TEST_F(PromisesTest, ALeftoverGoesOnlyWhenOldEnoughAndTheUsers) {
     EXPECT_EQ(FileNamesIn(Folder()), std::vector<std::string>{"w.owk"});
 }
 
+// A leftover is removed only while its name still names the file that was
+// looked at: one another program put there meanwhile stays.
+TEST_F(PromisesTest, ALeftoverReplacedWhileTheSweepLooksStays) {
+    const std::string file = Path("w.owk"), left = Path(TemporaryPrefix(Path("w.owk")) + "Left12");
+    WriteFileBytes(left, "ours");
+    MakeOld(left, 60);
+    SetBeforeReplaceHookForTesting([&](const std::string& p) {
+        WriteFileBytes(Path("theirs"), "theirs");
+        std::filesystem::rename(Path("theirs"), p);
+    });
+    RemoveLeftovers(file);
+    SetBeforeReplaceHookForTesting({});
+    EXPECT_EQ(ReadFileBytes(left), "theirs");
+}
+
 // A step of a write in place that fails puts the old bytes back at once,
 // and no journal stays: the overwrite, the cut and the flush to disk.
 TEST_F(PromisesTest, AStepOfAWriteInPlaceThatFailsPutsTheOldBytesBack) {

@@ -444,8 +444,15 @@ TEST(WholeFileOnAFullDisk, AFileWrittenInPlaceStaysWholeWhenTheNewBytesDoNotFit)
         EXPECT_EQ(ReadFileBytes(other), old);
         EXPECT_EQ(FileNamesIn(fs.Folder()), before);
     }
-    // With room for the journal elsewhere, less than the file had fits.
+    // With room for the journal elsewhere, more than the disk holds fails
+    // before a byte is written, and less than the file had fits.
     SetJournalFolder(roomy.path().toStdString());
+    int writes = 0;
+    SetStepFailureForTesting([&](SaveStep s) { return (writes += s == SaveStep::Write), 0; });
+    EXPECT_THROW(WriteWhole(file, "[General]\nTop=2\n" + std::string(300000, 'n') + "\n"), EFileWrite);
+    SetStepFailureForTesting({});
+    EXPECT_EQ(writes, 0) << "the room was not had first";
+    EXPECT_EQ(ReadFileBytes(other), old);
     WriteWhole(file, "[General]\nTop=3\n");
     EXPECT_EQ(ReadFileBytes(other), "[General]\nTop=3\n");
     EXPECT_EQ(FileNamesIn(roomy.path().toStdString()), std::vector<std::string>{});
