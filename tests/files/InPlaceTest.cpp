@@ -146,7 +146,9 @@ TEST_F(InPlaceTest, ALiveWritersJournalIsNeverTouched) {
     EXPECT_EQ(ReadCurrent(file)->bytes, during) << "a live writer's file was rolled back under it";
     RecoverJournalsIn(dir.path().toStdString());
     EXPECT_EQ(ReadFileBytes(other), during);
-    EXPECT_TRUE(std::filesystem::exists(JournalOf(dir.path().toStdString(), file)));
+    struct stat journal {};
+    ASSERT_EQ(::stat(JournalOf(dir.path().toStdString(), file).c_str(), &journal), 0);
+    EXPECT_EQ(journal.st_mode & 07777, 0600u) << "the old bytes are readable by others";
     ::kill(writer, SIGKILL);
     ::waitpid(writer, &status, 0);
     EXPECT_EQ(ReadCurrent(other)->bytes, old);

@@ -174,6 +174,47 @@ TEST_F(PromisesTest, ALeftoverGoesOnlyWhenOldEnoughAndTheUsers) {
     EXPECT_EQ(FileNamesIn(Folder()), std::vector<std::string>{"w.owk"});
 }
 
+// A file this user may not write (one of the user's own that the user made
+// read-only) is not replaced behind its back, though the folder would let a
+// new file take its place.
+TEST_F(PromisesTest, AFileTheUserMayNotWriteIsLeftAlone) {
+    if (!orvane::test::CanRunAsOtherUser()) GTEST_SKIP() << "running as another user needs root";
+    ASSERT_EQ(::chmod(Folder().c_str(), 0777), 0);
+    const std::string file = Path("roots.owk");
+    WriteFileBytes(file, "[S]\nk=1\n");
+    ASSERT_EQ(::chown(file.c_str(), kNobody, kNogroup), 0);
+    ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+    EXPECT_EQ(RunAsUser(kNobody, kNogroup, [&] {
+        try {
+            WriteWhole(file, "[S]\nk=2\n");
+            return 1;
+        } catch (const EFileWrite& e) {
+            return e.Error() == EACCES ? 0 : 2;
+        }
+    }), 0);
+    EXPECT_EQ(ReadFileBytes(file), "[S]\nk=1\n");
+    EXPECT_EQ(FileNamesIn(Folder()), std::vector<std::string>{"roots.owk"});
+}
+
+// Threads of this process are held off each other where the folder cannot
+// be opened to be locked.
+TEST_F(PromisesTest, ThreadsWaitForEachOtherWhereTheFolderCannotBeLocked) {
+    const std::string missing = Path("gone/w.owk");
+    std::atomic<bool> otherIn{false};
+    std::thread other;
+    {
+        const FolderLock held(missing);
+        other = std::thread([&] {
+            const FolderLock lock(missing);
+            otherIn = true;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_FALSE(otherIn) << "another thread took a folder that was held";
+    }
+    other.join();
+    EXPECT_TRUE(otherIn);
+}
+
 // A leftover is removed only while its name still names the file that was
 // looked at: one another program put there meanwhile stays.
 TEST_F(PromisesTest, ALeftoverReplacedWhileTheSweepLooksStays) {
