@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include <sys/stat.h>
 
@@ -175,7 +176,7 @@ TEST_F(WorkspaceManagerTest, ASaveThatFailsSaysSoAndKeepsTheOldFile) {
     m.SetWorkspaceFile(Data() + "missing/folder/w.owk");
     EXPECT_FALSE(m.SaveWorkspace());
     EXPECT_EQ(host.messages, std::vector<std::string>{"Can't write to the file \"" + Data() +
-                                                      "missing/folder/w.owk\": No such file or directory"});
+                                                      "missing/folder/w.owk\": " + std::strerror(ENOENT)});
     EXPECT_EQ(m.TakeWriteFailures(), host.messages[0]);
     EXPECT_EQ(m.TakeWriteFailures(), "");
 
@@ -201,9 +202,9 @@ TEST(CannotWriteText, WriteProtectionKeepsItsWordsAndEveryOtherCauseNamesTheFile
         {EPERM, protection},
         {EROFS, protection},
         {0, protection}, // no cause known
-        {ENOSPC, "Can't write to the file \"/d/w.owk\": No space left on device"},
-        {EDQUOT, "Can't write to the file \"/d/w.owk\": Disk quota exceeded"},
-        {EIO, "Can't write to the file \"/d/w.owk\": Input/output error"},
+        {ENOSPC, "Can't write to the file \"/d/w.owk\": " + std::string(std::strerror(ENOSPC))},
+        {EDQUOT, "Can't write to the file \"/d/w.owk\": " + std::string(std::strerror(EDQUOT))},
+        {EIO, "Can't write to the file \"/d/w.owk\": " + std::string(std::strerror(EIO))},
     };
     for (const auto& c : cases) EXPECT_EQ(WorkspaceManager::CannotWriteText("/d/w.owk", c.error), c.text) << c.error;
 }
