@@ -78,7 +78,7 @@ QRect Outer(int x, int y, int width, int height, int border) {
 XWindows::XWindows(const std::string& display) {
     XSetErrorHandler(IgnoreErrors);
     display_ = XOpenDisplay(display.c_str());
-    // The root's substructure is the window managers' frames; answers to
+    // The root's substructure is the window manager's frames; answers to
     // pings come to the root for its structure's listeners.
     if (display_)
         XSelectInput(D(display_), DefaultRootWindow(D(display_)), SubstructureNotifyMask | StructureNotifyMask);
