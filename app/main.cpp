@@ -1,3 +1,4 @@
+#include "AccessibilityBridge.h"
 #include "DisplayLoss.h"
 #include "FilePath.h"
 #include "GpWrap.h"
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
     orvane::TerminationSignals terminate;
 
     QApplication app(argc, argv);
+    orvane::StartAccessibilityBridge();
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
 

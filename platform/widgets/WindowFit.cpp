@@ -18,7 +18,15 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <thread>
 #include <utility>
+
+#include <xcb/xcb.h>
 
 namespace orvane {
 
@@ -62,6 +70,98 @@ QRect AvailableArea(const QWidget* window) {
 }
 
 namespace {
+
+QMargins KnownFrame(const QWidget* window) {
+    const QWindow* w = window->windowHandle();
+    return w ? w->frameMargins() : QMargins();
+}
+
+template <class T>
+std::unique_ptr<T, decltype(&std::free)> Reply(T* reply) {
+    return {reply, &std::free};
+}
+
+xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
+    const auto reply = Reply(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr));
+    return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+}
+
+// The window manager lists the request among those it serves.
+bool Supported(xcb_connection_t* c, xcb_window_t root, xcb_atom_t request) {
+    const auto reply = Reply(xcb_get_property_reply(
+        c, xcb_get_property(c, 0, root, Atom(c, "_NET_SUPPORTED"), XCB_ATOM_ATOM, 0, 4096), nullptr));
+    if (!reply || reply->format != 32) return false;
+    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
+    const int count = xcb_get_property_value_length(reply.get()) / 4;
+    return std::find(atoms, atoms + count, request) != atoms + count;
+}
+
+// The frame an X11 window manager says it puts round a window, asked for
+// (_NET_REQUEST_FRAME_EXTENTS) about a window of our own that is never
+// shown. Not about the window itself: Qt makes a window when it is shown,
+// and a position given before then places the frame, given after, the
+// inside. Asked once per process; empty elsewhere and where the window
+// manager cannot tell or does not answer in time.
+QMargins AnnouncedFrame() {
+    static const QMargins announced = [] {
+        auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+        xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+        if (!c || xcb_connection_has_error(c)) return QMargins();
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+        if (!screen) return QMargins();
+        const xcb_atom_t request = Atom(c, "_NET_REQUEST_FRAME_EXTENTS"), extents = Atom(c, "_NET_FRAME_EXTENTS");
+        if (request == XCB_ATOM_NONE || extents == XCB_ATOM_NONE || !Supported(c, screen->root, request))
+            return QMargins();
+        const xcb_window_t probe = xcb_generate_id(c);
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, probe, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          XCB_COPY_FROM_PARENT, 0, nullptr);
+        xcb_client_message_event_t ask{};
+        ask.response_type = XCB_CLIENT_MESSAGE;
+        ask.format = 32;
+        ask.window = probe;
+        ask.type = request;
+        xcb_send_event(c, 0, screen->root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                       reinterpret_cast<const char*>(&ask));
+        xcb_flush(c);
+        // The window manager answers as soon as it reads the request; one
+        // that is busy or hung holds the first window back this long, once.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        QMargins m;
+        for (;;) {
+            const auto reply = Reply(xcb_get_property_reply(
+                c, xcb_get_property(c, 0, probe, extents, XCB_ATOM_CARDINAL, 0, 4), nullptr));
+            if (reply && reply->format == 32 && xcb_get_property_value_length(reply.get()) == 16) {
+                // Left, right, top, bottom.
+                const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
+                m = QMargins(static_cast<int>(v[0]), static_cast<int>(v[2]), static_cast<int>(v[1]),
+                             static_cast<int>(v[3]));
+                break;
+            }
+            if (std::chrono::steady_clock::now() >= deadline || xcb_connection_has_error(c)) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        xcb_destroy_window(c, probe);
+        xcb_flush(c);
+        return m;
+    }();
+    return announced;
+}
+
+// The window manager's frame round the window; until it has framed it, the
+// frame of another window of the program, which it frames alike, else the
+// frame the window manager says it will draw.
+QMargins FrameOf(const QWidget* window) {
+    QMargins m = KnownFrame(window);
+    if (!m.isNull()) return m;
+    if (const QWidget* parent = window->parentWidget()) {
+        m = KnownFrame(parent->window());
+        if (!m.isNull()) return m;
+    }
+    for (const QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && !(m = KnownFrame(w)).isNull()) return m;
+    return AnnouncedFrame();
+}
 
 // Holds a stored position for a window until the window manager has framed
 // it and it stays put. Before the frame is known, the frame Qt reports is the
@@ -154,7 +254,9 @@ QPoint FramePositionToStore(const QWidget* window) {
 }
 
 void KeepOnScreen(QWidget* window) {
-    const QRect frame = window->frameGeometry();
+    QRect frame = window->frameGeometry();
+    // Not framed yet, the window stands where its frame will.
+    if (KnownFrame(window).isNull()) frame.setSize(frame.size().grownBy(FrameOf(window)));
     const QPoint fitted = FitInArea(frame.topLeft(), frame.size(), AvailableArea(window));
     if (fitted != frame.topLeft()) window->move(fitted);
 }
@@ -179,25 +281,6 @@ public:
         return widget() ? widget()->sizeHint() + QSize(f, f) : QScrollArea::sizeHint();
     }
 };
-
-QMargins KnownFrame(const QWidget* window) {
-    const QWindow* w = window->windowHandle();
-    return w ? w->frameMargins() : QMargins();
-}
-
-// The window manager's frame round the window; until it has framed it, the
-// frame of another window of the program, which it frames alike.
-QMargins FrameOf(const QWidget* window) {
-    QMargins m = KnownFrame(window);
-    if (!m.isNull()) return m;
-    if (const QWidget* parent = window->parentWidget()) {
-        m = KnownFrame(parent->window());
-        if (!m.isNull()) return m;
-    }
-    for (const QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible() && !(m = KnownFrame(w)).isNull()) return m;
-    return {};
-}
 
 class AreaFitter final : public QObject {
 public:

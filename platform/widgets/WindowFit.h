@@ -52,7 +52,8 @@ void LimitDropDown(QComboBox* combo, int rows);
 QRect AvailableArea(const QWidget* window);
 
 // Moves a top-level window so that its whole frame, title bar included,
-// lies inside AvailableArea (as FitInArea places it).
+// lies inside AvailableArea (as FitInArea places it); before the window
+// manager has framed it, the frame RoomFor counts with.
 void KeepOnScreen(QWidget* window);
 
 // The pages of the tab widget scroll when their window is given less room
@@ -63,7 +64,8 @@ void ScrollPages(QTabWidget* tabs);
 
 // The size AvailableArea leaves the window inside its frame: the window
 // manager's frame once known, until then that of another window of the
-// program, which it frames alike. Invalid without a screen.
+// program, which it frames alike, else the frame the window manager says
+// it puts round a window. Invalid without a screen.
 QSize RoomFor(const QWidget* window);
 
 // Each time the top-level window is shown, and again once the window manager

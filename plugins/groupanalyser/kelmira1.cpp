@@ -907,7 +907,7 @@ void TForm1::OpenWorkspace(const char* file) {
     const int top = LoadInteger(file, s, "Top", kFirstTop);
     const int left = LoadInteger(file, s, "Left", kFirstLeft);
     orvane::PlaceFrameAt(this, QPoint(left, top));
-    if (LoadInteger(file, s, "Visible", 1) == 1) show();
+    const bool visible = LoadInteger(file, s, "Visible", 1) == 1;
     static const char* const contentKeys[] = {"GroupContent1", "GroupContent2", "GroupContent3", "GroupContent4"};
     for (int k = 0; k < 4; ++k) {
         QComboBox* cb = selectors_[static_cast<std::size_t>(k)];
@@ -948,6 +948,10 @@ void TForm1::OpenWorkspace(const char* file) {
     UpdateFormats();
     FitToFont();
     orvane::KeepOnScreen(this);
+    // Shown once fitted and placed: shown before, a window from a larger
+    // screen would stand outside this one until the window manager had
+    // framed it and the program got round to fitting it again.
+    if (visible) show();
 }
 
 void TForm1::Publish(const char* key, const std::string& value) {

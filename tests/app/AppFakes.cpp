@@ -21,10 +21,17 @@ namespace orvane::test {
         if (shown != w || !bar->toolTip().isEmpty()) return failure << "the whole fits";
         return ::testing::AssertionSuccess();
     }
-    if (metrics.horizontalAdvance(shown) > room) return failure << "wider than the line";
     const qsizetype at = w.indexOf(n);
     if (at < 0) return failure << "the message does not hold the name";
     const QString before = w.left(at), after = w.mid(at + n.size());
+    // The system's reason in some languages leaves no room for the name at
+    // all; then "…" stands for the whole name and the tool tip says the rest.
+    const QString least = before + QChar(0x2026) + after;
+    if (metrics.horizontalAdvance(least) > room) {
+        if (shown != least) return failure << "the message's own words are wider than the line, the name not \"…\"";
+    } else if (metrics.horizontalAdvance(shown) > room) {
+        return failure << "wider than the line";
+    }
     if (!shown.startsWith(before) || !shown.endsWith(after) || shown.size() < before.size() + after.size())
         return failure << "its own words are cut";
     const QStringList halves = shown.mid(before.size(), shown.size() - before.size() - after.size()).split(QChar(0x2026));

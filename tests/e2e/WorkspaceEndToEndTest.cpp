@@ -23,6 +23,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -557,7 +559,7 @@ TEST_F(WorkspaceEndToEnd, OnAFullDiskTheSettingsAndTheWorkspaceStayAsTheyWere) {
     program->Forms().dopt->SETMOUT->setValue(52);
     disk.Fill();
 
-    const std::string full = "\": No space left on device";
+    const std::string full = "\": " + std::string(std::strerror(ENOSPC));
     main.SaveWorkspace1Click();
     EXPECT_TRUE(ShownNaming(main, "Can't write to the file \"" + path + full, path));
     EXPECT_TRUE(ReadFileBytes(path) == workspace);

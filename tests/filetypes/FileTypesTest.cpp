@@ -246,10 +246,12 @@ TEST_F(FileTypesTest, TheRealOpenersStartTheAssociatedProgram) {
         env.insert("XDG_CONFIG_HOME", QString::fromStdString(Config()));
         env.insert("DISPLAY", ":99"); // xdg-open looks for applications only with a display
         // The program, standing in for ours: it notes the file it was given.
+        // The note appears whole, by a rename: a reader that saw it appear
+        // could otherwise read it before the name was written.
         const std::string ran = root + "/ran" + std::to_string(++run);
         const std::string program = root + c.folder + "/orvane";
         ASSERT_TRUE(QDir().mkpath(QString::fromStdString(root + c.folder)));
-        WriteFileBytes(program, "#!/bin/sh\nprintf '%s' \"$1\" > '" + ran + "'\n");
+        WriteFileBytes(program, "#!/bin/sh\nprintf '%s' \"$1\" > '" + ran + ".part' && mv '" + ran + ".part' '" + ran + "'\n");
         ASSERT_EQ(::chmod(program.c_str(), 0755), 0);
         XdgFileTypes types(root + c.data, Config(), program);
         ASSERT_TRUE(types.Associate({true, false}).Done()) << types.Associate({true, false}).Message();
@@ -262,7 +264,8 @@ TEST_F(FileTypesTest, TheRealOpenersStartTheAssociatedProgram) {
         ASSERT_TRUE(opener.waitForFinished(30000));
         EXPECT_EQ(opener.exitCode(), 0) << opener.readAll().toStdString();
         // gio starts the program without waiting for it.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(QString::fromStdString(ran)); }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(QString::fromStdString(ran)); }, 30000))
+            << "the program never noted the file it was given";
         EXPECT_EQ(ReadFileBytes(ran), file);
     }
 }

@@ -13,7 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 
 using namespace orvane::test;
 
@@ -45,9 +47,10 @@ protected:
         StartWith(action, {}, extra);
     }
 
-    // The words that tell why a file of the data folder was not written.
+    // The words that tell why a file of the data folder was not written; the
+    // reason in the system's words for the locale the program runs in, ours.
     std::string Failure(const char* name) const {
-        return "Can't write to the file \"" + (DataFolder() + name).toStdString() + "\": No space left on device";
+        return "Can't write to the file \"" + (DataFolder() + name).toStdString() + "\": " + std::strerror(ENOSPC);
     }
 
     // Waits for the end; the program's output.

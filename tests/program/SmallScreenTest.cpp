@@ -67,6 +67,20 @@ protected:
         return Measure(name, [&](const XWindow& w) { return w.title == title; }, seen);
     }
 
+    // Waits for the window to be shown and placed, and measures every frame
+    // it was shown in: a window the program fits only once it is up stands
+    // outside for that long, a moment or, on a busy machine, seconds.
+    void MeasureAsShown(const std::string& name, const std::function<bool(const XWindow&)>& which) {
+        const std::optional<XWindows::Shown> w = x->WaitPlaced(program.processId(), which);
+        if (!w) {
+            faults.push_back(name + ": never shown and placed");
+            return;
+        }
+        for (const QRect& frame : w->frames)
+            if (!area.contains(frame))
+                faults.push_back(name + ": shown in the frame " + Rect(frame) + ", which leaves the area " + Rect(area));
+    }
+
     // From the main window, the keys that open a window with this title;
     // `close` then closes it again.
     void Open(const std::string& name, const std::vector<std::string>& keys, const QString& title,
@@ -127,14 +141,14 @@ TEST_P(SmallScreen, EveryWindowOpensInsideTheScreen) {
 }
 
 // A workspace saved on a larger screen, the main window and the analyser
-// far down on the right.
+// far down on the right: each is fitted and placed before it is shown.
 TEST_P(SmallScreen, AWorkspaceFromALargerScreenOpensInsideIt) {
     WriteFileBytes((DataFolder() + "orvane.ini").toStdString(), "[General]\n");
     WriteFileBytes((DataFolder() + "default.owk").toStdString(),
                    "[General]\nLeft=1500\nTop=1100\n[kelmira]\nLeft=1700\nTop=1200\nVisible=1\n");
     ASSERT_NO_FATAL_FAILURE(Start({}));
-    Measure("main window", IsMainWindow);
-    Measure("group analyser", "Group Analyzer");
+    MeasureAsShown("main window", IsMainWindow);
+    MeasureAsShown("group analyser", [](const XWindow& w) { return w.title == "Group Analyzer"; });
     ExpectNoFaults();
 }
 

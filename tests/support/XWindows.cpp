@@ -55,15 +55,108 @@ QString Utf8Property(Display* d, Window w, const char* name) {
 
 bool Same(const XWindow& a, const XWindow& b) { return a.frame == b.frame && a.inside == b.inside; }
 
+// The window's ancestor that is a child of the root: its frame, once a
+// window manager has put one round it.
+Window TopLevelOf(Display* d, Window w) {
+    for (;;) {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(d, w, &root, &parent, &children, &count)) return 0;
+        if (children) XFree(children);
+        if (parent == root || parent == 0) return w;
+        w = parent;
+    }
+}
+
+// A window's outer edges, its border included.
+QRect Outer(int x, int y, int width, int height, int border) {
+    return QRect(x, y, width + 2 * border, height + 2 * border);
+}
+
 } // namespace
 
 XWindows::XWindows(const std::string& display) {
     XSetErrorHandler(IgnoreErrors);
     display_ = XOpenDisplay(display.c_str());
+    // The root's substructure is the window manager's frames; answers to
+    // pings come to the root for its structure's listeners.
+    if (display_)
+        XSelectInput(D(display_), DefaultRootWindow(D(display_)), SubstructureNotifyMask | StructureNotifyMask);
 }
 
 XWindows::~XWindows() {
     if (display_) XCloseDisplay(D(display_));
+}
+
+void XWindows::ReadEvents() {
+    Display* d = D(display_);
+    const Window root = DefaultRootWindow(d);
+    const Atom protocols = XInternAtom(d, "WM_PROTOCOLS", False), ping = XInternAtom(d, "_NET_WM_PING", False);
+    while (XPending(d) > 0) {
+        XEvent e;
+        XNextEvent(d, &e);
+        switch (e.type) {
+        case CreateNotify:
+            if (e.xcreatewindow.parent == root)
+                frames_[e.xcreatewindow.window].rect = Outer(e.xcreatewindow.x, e.xcreatewindow.y, e.xcreatewindow.width,
+                                                             e.xcreatewindow.height, e.xcreatewindow.border_width);
+            break;
+        case ConfigureNotify:
+            if (e.xconfigure.event == root) {
+                Frame& f = frames_[e.xconfigure.window];
+                f.rect = Outer(e.xconfigure.x, e.xconfigure.y, e.xconfigure.width, e.xconfigure.height,
+                               e.xconfigure.border_width);
+                if (f.mapped && f.shown.back() != f.rect) f.shown.push_back(f.rect);
+            }
+            break;
+        case MapNotify:
+            if (e.xmap.event == root) {
+                Frame& f = frames_[e.xmap.window];
+                f.mapped = true;
+                f.shown.push_back(f.rect);
+            }
+            break;
+        case UnmapNotify:
+            if (e.xunmap.event == root) frames_[e.xunmap.window].mapped = false;
+            break;
+        case ReparentNotify:
+            // A window the window manager takes into its frame is no frame.
+            if (e.xreparent.event == root && e.xreparent.parent != root) frames_.erase(e.xreparent.window);
+            break;
+        case DestroyNotify:
+            if (e.xdestroywindow.event == root) frames_.erase(e.xdestroywindow.window);
+            break;
+        case ClientMessage:
+            // A client answers a ping by sending it back to the root.
+            if (e.xclient.message_type == protocols && static_cast<Atom>(e.xclient.data.l[0]) == ping)
+                answered_.insert(e.xclient.data.l[1]);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+bool XWindows::Ping(unsigned long window, std::chrono::steady_clock::time_point deadline) {
+    Display* d = D(display_);
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = window;
+    e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "_NET_WM_PING", False));
+    // Our own numbers in the time stamp's place tell our pings apart.
+    const long number = ++pings_;
+    e.xclient.data.l[1] = number;
+    e.xclient.data.l[2] = static_cast<long>(window);
+    XSendEvent(d, window, False, NoEventMask, &e);
+    XFlush(d);
+    while (Clock::now() < deadline) {
+        ReadEvents();
+        if (answered_.count(number)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
 }
 
 QRect XWindows::WorkArea() {
@@ -77,6 +170,7 @@ QRect XWindows::WorkArea() {
 }
 
 std::vector<XWindow> XWindows::Of(long pid) {
+    ReadEvents();
     Display* d = D(display_);
     const Window root = DefaultRootWindow(d);
     std::vector<XWindow> shown;
@@ -127,6 +221,36 @@ std::optional<XWindow> XWindows::WaitFor(long pid, const std::function<bool(cons
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return std::nullopt;
+}
+
+std::optional<XWindows::Shown> XWindows::WaitPlaced(long pid, const std::function<bool(const XWindow&)>& which,
+                                                    int timeoutMs) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::optional<XWindow> window;
+    unsigned long frame = 0;
+    while (!window) {
+        for (const XWindow& w : Of(pid)) {
+            const auto f = frames_.find(TopLevelOf(D(display_), w.id));
+            if (w.framed && which(w) && f != frames_.end() && !f->second.shown.empty()) {
+                window = w;
+                frame = f->first;
+            }
+        }
+        if (window) break;
+        if (Clock::now() >= deadline) return std::nullopt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    // A program answers a ping once it has handled what came before it,
+    // the window manager's framing included; what it does about that
+    // reaches the window manager before it answers the next one.
+    std::size_t seen = 0;
+    for (int round = 0; round < 2 || frames_[frame].shown.size() != seen; ++round) {
+        seen = frames_[frame].shown.size();
+        if (!Ping(window->id, deadline)) return std::nullopt;
+    }
+    for (const XWindow& w : Of(pid))
+        if (w.id == window->id) window = w;
+    return Shown{*window, frames_[frame].shown};
 }
 
 bool XWindows::WaitGone(long pid, const QString& title, int timeoutMs) {

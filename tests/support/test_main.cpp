@@ -8,6 +8,7 @@
 // must fit whole, unless the binary defines orvane::test::TestScreen. A test
 // that needs a real window manager starts the binary again as a child with
 // ORVANE_TEST_X_DISPLAY naming the X display it set up.
+#include "AccessibilityBridge.h"
 #include "TestFiles.h"
 #include "TestScreen.h"
 
@@ -58,5 +59,6 @@ int main(int argc, char** argv) {
     setenv("FONTCONFIG_FILE", (h + "/fonts.conf").c_str(), 1);
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
+    orvane::StartAccessibilityBridge();
     return RUN_ALL_TESTS();
 }
