@@ -198,7 +198,7 @@ private:
         if (!steps::WriteAll(temp.Fd(), bytes, error) || (error = steps::Sync(temp.Fd())) != 0) return error;
         if ((error = temp.LinkAs(path)) != 0) return error == EEXIST ? EBUSY : error;
         steps::SyncFolder(folder);
-        fd_ = ::dup(temp.Fd());
+        fd_ = ::fcntl(temp.Fd(), F_DUPFD_CLOEXEC, 0);
         path_ = path;
         return fd_ >= 0 ? 0 : errno;
     }
