@@ -3,7 +3,7 @@
 // exit the user asked for asks whether to stay open, so that room can be
 // made and the save done; an end that no one waits at (a signal, the
 // display's end) writes the same words to the error output.
-#include "CommandLogProgram.h"
+#include "DataFolderOnADisk.h"
 #include "FullFileSystem.h"
 #include "TestFiles.h"
 
@@ -23,59 +23,14 @@ namespace {
 
 std::string ReadAll(const QString& file) { return ReadFileBytes(file.toStdString()); }
 
-constexpr const char* kSettings = "[General]\nSuperPI=1\n";
-constexpr const char* kWorkspace = "[General]\nSignalTimeout=47\n";
-
-class FullDiskClose : public CommandLogProgram<> {
+class FullDiskClose : public DataFolderOnADisk<FullFileSystem> {
 protected:
-    void SetUp() override {
-        ORVANE_NEED_FULL_FILE_SYSTEM(disk);
-        CommandLogProgram::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        WriteFileBytes((DataFolder() + "orvane.ini").toStdString(), kSettings);
-        WriteFileBytes((DataFolder() + "default.owk").toStdString(), kWorkspace);
-    }
-
-    QString DataFolder() const override { return QString::fromStdString(disk.Path("orvane/")); }
-
     // Fills the disk and starts the program, its plug-in set to act so.
     void StartOnTheFullDisk(const QString& action, const QString& answer = {}) {
         disk.Fill();
-        QProcessEnvironment extra;
-        extra.insert("XDG_DATA_HOME", QString::fromStdString(disk.Folder()));
-        extra.insert("ORVANE_TEST_ANSWER", answer);
-        StartWith(action, {}, extra);
+        StartOnTheDisk(action, answer);
     }
-
-    // The words that tell why a file of the data folder was not written; the
-    // reason in the system's words for the locale the program runs in, ours.
-    std::string Failure(const char* name) const {
-        return "Can't write to the file \"" + (DataFolder() + name).toStdString() + "\": " + std::strerror(ENOSPC);
-    }
-
-    // Waits for the end; the program's output.
-    std::string ExpectAnOrdinaryEnd() {
-        if (!program.waitForFinished(20000)) {
-            program.kill();
-            program.waitForFinished(5000);
-            ADD_FAILURE() << "the program did not end\n" << program.readAll().toStdString();
-            return {};
-        }
-        const std::string output = program.readAll().toStdString();
-        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << output;
-        EXPECT_EQ(program.exitCode(), 0) << output;
-        return output;
-    }
-
-    void ExpectTheOldFilesAndNoOther() {
-        EXPECT_EQ(ReadAll(DataFolder() + "orvane.ini"), kSettings);
-        EXPECT_EQ(ReadAll(DataFolder() + "default.owk"), kWorkspace);
-        QStringList left = QDir(DataFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-        left.sort();
-        EXPECT_EQ(left.join(", ").toStdString(), "default.owk, orvane.ini");
-    }
-
-    FullFileSystem disk;
+    std::string Failure(const char* name) const { return FailureOf(name, ENOSPC); }
 };
 
 TEST_F(FullDiskClose, AnExitThatCannotSaveStaysOpenWhenAskedAndSavesOnceThereIsRoom) {

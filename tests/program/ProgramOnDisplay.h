@@ -79,6 +79,21 @@ protected:
     }
     bool WaitForDialog(const QString& title) { return WaitForWindow(title, "DIALOG"); }
 
+    // Waits up to ms for the program to end, expects an ordinary end with
+    // code 0 and gives what it wrote.
+    std::string ExpectAnOrdinaryEnd(int ms = 20000) {
+        if (!program.waitForFinished(ms)) {
+            program.kill();
+            program.waitForFinished(5000);
+            ADD_FAILURE() << "the program did not end\n" << program.readAll().toStdString();
+            return {};
+        }
+        const std::string output = program.readAll().toStdString();
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << output;
+        EXPECT_EQ(program.exitCode(), 0) << output;
+        return output;
+    }
+
     std::unique_ptr<XDisplay> display;
     TemporaryFolder home;
     QProcess program;

@@ -4,7 +4,7 @@
 // write protection, which the user could lift on the file. An exit the user
 // asked for asks whether to stay open; an end that no one waits at tells
 // the error output.
-#include "CommandLogProgram.h"
+#include "DataFolderOnADisk.h"
 #include "ReadOnlyFileSystem.h"
 #include "TestFiles.h"
 
@@ -20,54 +20,9 @@ using namespace orvane::test;
 
 namespace {
 
-constexpr const char* kSettings = "[General]\nSuperPI=1\n";
-constexpr const char* kWorkspace = "[General]\nSignalTimeout=47\n";
-
-class ReadOnlyClose : public CommandLogProgram<> {
+class ReadOnlyClose : public DataFolderOnADisk<ReadOnlyFileSystem> {
 protected:
-    void SetUp() override {
-        ORVANE_NEED_READ_ONLY_FILE_SYSTEM(disk);
-        CommandLogProgram::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        WriteFileBytes((DataFolder() + "orvane.ini").toStdString(), kSettings);
-        WriteFileBytes((DataFolder() + "default.owk").toStdString(), kWorkspace);
-    }
-
-    QString DataFolder() const override { return QString::fromStdString(disk.Path("orvane/")); }
-
-    void StartOnTheDisk(const QString& action, const QString& answer = {}) {
-        QProcessEnvironment extra;
-        extra.insert("XDG_DATA_HOME", QString::fromStdString(disk.Folder()));
-        extra.insert("ORVANE_TEST_ANSWER", answer);
-        StartWith(action, {}, extra);
-    }
-
-    // The words that tell why a file of the data folder was not written.
-    std::string Failure(const char* name) const {
-        return "Can't write to the file \"" + (DataFolder() + name).toStdString() + "\": " + std::strerror(EROFS);
-    }
-
-    // Waits for the end; the program's output.
-    std::string ExpectAnOrdinaryEnd() {
-        if (!program.waitForFinished(20000)) {
-            program.kill();
-            program.waitForFinished(5000);
-            ADD_FAILURE() << "the program did not end\n" << program.readAll().toStdString();
-            return {};
-        }
-        const std::string output = program.readAll().toStdString();
-        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << output;
-        EXPECT_EQ(program.exitCode(), 0) << output;
-        return output;
-    }
-
-    void ExpectTheOldFilesAndNoOther() {
-        EXPECT_EQ(ReadFileBytes((DataFolder() + "orvane.ini").toStdString()), kSettings);
-        EXPECT_EQ(ReadFileBytes((DataFolder() + "default.owk").toStdString()), kWorkspace);
-        EXPECT_EQ(FileNamesIn(DataFolder().toStdString()), (std::vector<std::string>{"default.owk", "orvane.ini"}));
-    }
-
-    ReadOnlyFileSystem disk;
+    std::string Failure(const char* name) const { return FailureOf(name, EROFS); }
 };
 
 // The file system turns read-only while the program runs, and a SIGTERM

@@ -31,6 +31,7 @@ namespace {
 constexpr auto kSlowFlush = 2000ms;
 // Far above any save here, slow disk and all; far below a hang.
 constexpr auto kBound = 60s;
+constexpr int kBoundMs = static_cast<int>(std::chrono::milliseconds(kBound).count());
 constexpr int kBurst = 10;
 // The layer's own words for a file that kept changing (no system call
 // failed, so there are no system's words for it).
@@ -68,19 +69,6 @@ protected:
         return QTest::qWaitFor([&] { return FlushesNoted(flushes_) > 0; }, 30000);
     }
 
-    // The program's output once it ended normally, with code 0.
-    std::string ExpectAnOrdinaryEnd() {
-        if (!program.waitForFinished(static_cast<int>(std::chrono::milliseconds(kBound).count()))) {
-            program.kill();
-            program.waitForFinished(5000);
-            ADD_FAILURE() << "the program did not end\n" << program.readAll().toStdString();
-            return {};
-        }
-        const std::string output = program.readAll().toStdString();
-        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << output;
-        EXPECT_EQ(program.exitCode(), 0) << output;
-        return output;
-    }
 
     static void ExpectNoFailureTold(const std::string& output) {
         EXPECT_EQ(output.find("Can't write"), std::string::npos) << output;
@@ -112,7 +100,7 @@ TEST_F(SlowDiskSave, TheSaveLandsItsValuesBesideABurstOfAnotherProgramsSaves) {
     ExpectEveryonesValues(kBurst);
 
     Terminate();
-    ExpectNoFailureTold(ExpectAnOrdinaryEnd());
+    ExpectNoFailureTold(ExpectAnOrdinaryEnd(kBoundMs));
     EXPECT_EQ(other_->Told(), std::vector<std::string>{});
 }
 
@@ -122,7 +110,7 @@ TEST_F(SlowDiskSave, TheExitOnSigtermLandsItsValuesBesideABurstOfAnotherPrograms
     Terminate();
     ASSERT_TRUE(WaitForTheFirstFlush()) << program.readAll().toStdString();
     other_->Burst("Other", "W", kBurst, 100ms);
-    ExpectNoFailureTold(ExpectAnOrdinaryEnd());
+    ExpectNoFailureTold(ExpectAnOrdinaryEnd(kBoundMs));
     EXPECT_EQ(other_->Answer(kBound), "saved " + std::to_string(kBurst));
     ExpectEveryonesValues(kBurst);
     EXPECT_EQ(other_->Told(), std::vector<std::string>{});
@@ -134,7 +122,7 @@ TEST_F(SlowDiskSave, AgainstAWriterThatNeverLetsUpTheExitTellsTheFileAndWhy) {
     other_->Run("Other", "W", 20ms);
     ASSERT_EQ(other_->Answer(kBound), "running");
     Terminate();
-    const std::string output = ExpectAnOrdinaryEnd();
+    const std::string output = ExpectAnOrdinaryEnd(kBoundMs);
     EXPECT_NE(output.find("orvane: " + orvane::WorkspaceManager::CannotWriteText(workspace_, 0, kKeptChanging) + "\n"),
               std::string::npos)
         << output;

@@ -4,22 +4,15 @@
 // the test to put its files there, then remounted read-only, so that every
 // change fails with EROFS whatever the files' permissions say. Mounting
 // needs root (CI runs as root); elsewhere Mounted() is false and says why.
+#include "OwnFileSystem.h"
+
 #include <string>
 
 namespace orvane::test {
 
-class ReadOnlyFileSystem {
+class ReadOnlyFileSystem : public OwnFileSystem {
 public:
-    ReadOnlyFileSystem();
-    ~ReadOnlyFileSystem();
-    ReadOnlyFileSystem(const ReadOnlyFileSystem&) = delete;
-    ReadOnlyFileSystem& operator=(const ReadOnlyFileSystem&) = delete;
-
-    bool Mounted() const { return mounted_; }
-    const std::string& WhyNot() const { return whyNot_; }
-    // The mount point, without a trailing "/".
-    const std::string& Folder() const { return folder_; }
-    std::string Path(const std::string& name) const { return folder_ + "/" + name; }
+    ReadOnlyFileSystem() : OwnFileSystem("orvane-readonly", "1m") {}
 
     // Remounts it read-only, or writable again; empty when done, else the
     // system's words for why not (a file open for writing keeps it writable).
@@ -28,9 +21,6 @@ public:
 
 private:
     std::string Remount(unsigned long flags);
-
-    std::string base_, folder_, whyNot_;
-    bool mounted_ = false;
 };
 
 } // namespace orvane::test
