@@ -31,6 +31,19 @@ protected:
         StartOnTheDisk(action, answer);
     }
     std::string Failure(const char* name) const { return FailureOf(name, ENOSPC); }
+
+    // Ends the program by a signal or the display's end; what it wrote.
+    std::string EndBy(const std::string& end) {
+        if (end == "SIGTERM")
+            ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+        else
+            EXPECT_TRUE(display->KillServer());
+        return ExpectAnOrdinaryEnd();
+    }
+    void ExpectEachFileTold(const std::string& output) {
+        EXPECT_NE(output.find(Failure("orvane.ini") + "\n"), std::string::npos) << output;
+        EXPECT_NE(output.find(Failure("default.owk") + "\n"), std::string::npos) << output;
+    }
 };
 
 TEST_F(FullDiskClose, AnExitThatCannotSaveStaysOpenWhenAskedAndSavesOnceThereIsRoom) {
@@ -93,13 +106,7 @@ TEST_F(FullDiskClose, AnEndNoOneWaitsAtTellsTheErrorOutput) {
         SCOPED_TRACE(end);
         ASSERT_NO_FATAL_FAILURE(StartOnTheFullDisk({}));
         ASSERT_TRUE(WaitForWindow("Orvane - default.owk")) << program.readAll().toStdString();
-        if (std::string(end) == "SIGTERM")
-            ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
-        else
-            ASSERT_TRUE(display->KillServer());
-        const std::string output = ExpectAnOrdinaryEnd();
-        EXPECT_NE(output.find(Failure("orvane.ini") + "\n"), std::string::npos) << output;
-        EXPECT_NE(output.find(Failure("default.owk") + "\n"), std::string::npos) << output;
+        ExpectEachFileTold(EndBy(end));
         EXPECT_EQ(Commands().find("BOX"), std::string::npos) << Commands();
         disk.Empty();
         ExpectTheOldFilesAndNoOther();
@@ -116,13 +123,7 @@ TEST_F(FullDiskClose, AnEndWhileTheExitQuestionIsUpTellsItsWordsToTheErrorOutput
         ASSERT_TRUE(QTest::qWaitFor([&] { return Commands().find("BOX\t") != std::string::npos; }, 30000))
             << "the question never came\n"
             << Commands() << program.readAll().toStdString();
-        if (std::string(end) == "SIGTERM")
-            ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
-        else
-            ASSERT_TRUE(display->KillServer());
-        const std::string output = ExpectAnOrdinaryEnd();
-        EXPECT_NE(output.find(Failure("orvane.ini") + "\n"), std::string::npos) << output;
-        EXPECT_NE(output.find(Failure("default.owk") + "\n"), std::string::npos) << output;
+        ExpectEachFileTold(EndBy(end));
         EXPECT_NE(Commands().find("EXIT\t\n"), std::string::npos) << Commands();
         disk.Empty();
         ExpectTheOldFilesAndNoOther();
